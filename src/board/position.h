@@ -1,0 +1,189 @@
+// The chess position, the packed move, move lists, the attack tables and the hash-key tables.
+// A position is a flat value: the search copies it once per node and makes its move on the copy,
+// so nothing is ever unmade.
+#ifndef CORVANE_BOARD_POSITION_H
+#define CORVANE_BOARD_POSITION_H
+
+#include <cstdint>
+
+struct tree_search;
+struct game_rec;
+
+// Squares: square = file + 8 * rank, a1 = 0, h8 = 63.
+enum { A1 = 0, B1, C1, D1, E1, F1, G1, H1,
+       A8 = 56, B8, C8, D8, E8, F8, G8, H8 };
+inline int file_of(int square) { return square & 7; }
+inline int rank_of(int square) { return square >> 3; }
+
+// Colours index every per-colour array: [0] Black, [1] White.
+enum { BLACK = 0, WHITE = 1 };
+
+// Piece types; the code on a square is the type, plus 8 for a White piece.
+enum { EMPTY = 0, PAWN = 1, KNIGHT = 2, BISHOP = 3, ROOK = 4, QUEEN = 5, KING = 6 };
+inline int piece_type(int code) { return code & 7; }
+inline int piece_colour(int code) { return code >> 3; }
+
+extern const char name[8];   // " PNBRQK": letters by type, upper case
+extern const char bname[8];  // " pnbrqk": letters by type, lower case
+
+// Castling rights.
+enum { WHITE_OO = 1, WHITE_OOO = 2, BLACK_OO = 4, BLACK_OOO = 8 };
+
+// Move type bits.
+enum {
+  MOVE_CAPTURE = 0x01, MOVE_CASTLE = 0x02, MOVE_EP = 0x04,
+  MOVE_DOUBLE = 0x08, MOVE_PAWN = 0x10, MOVE_PROMOTE = 0x20
+};
+
+// A move: from, to, type bits and promotion type, one byte each. It is compared, stored and
+// cleared as one 32-bit value (from in the lowest byte); the value 0 means no move.
+struct move {
+  int8_t from = 0;
+  int8_t to = 0;
+  uint8_t type = 0;
+  int8_t promote = 0;
+
+  move() = default;
+  move(int f, int t, int ty, int pr = 0)
+      : from(static_cast<int8_t>(f)), to(static_cast<int8_t>(t)),
+        type(static_cast<uint8_t>(ty)), promote(static_cast<int8_t>(pr)) {}
+
+  uint32_t code() const {
+    return uint32_t(uint8_t(from)) | uint32_t(uint8_t(to)) << 8 | uint32_t(type) << 16 |
+           uint32_t(uint8_t(promote)) << 24;
+  }
+  static move from_code(uint32_t c) {
+    return move(int8_t(c & 0xff), int8_t((c >> 8) & 0xff), uint8_t((c >> 16) & 0xff),
+                int8_t((c >> 24) & 0xff));
+  }
+  bool is_null() const { return code() == 0; }
+  explicit operator bool() const { return code() != 0; }
+  bool operator==(const move& o) const { return code() == o.code(); }
+  bool operator!=(const move& o) const { return code() != o.code(); }
+};
+static_assert(sizeof(move) == 4, "a move is four bytes");
+
+enum { MAX_MOVES = 256 };
+
+struct move_rec {
+  move m;
+  int score;  // ordering score (or book weight)
+};
+
+struct move_list {
+  int count = 0;
+  move_rec mv[MAX_MOVES];
+};
+
+// A piece list holds the count in entry 0 and up to ten squares: promotions can give one side
+// ten knights, bishops or rooks in a legal game.
+enum { PLIST_SQUARES = 10 };
+
+struct position {
+  int8_t sq[64];          // piece code per square, EMPTY = 0
+  int wtm;                // side to move: WHITE 1, BLACK 0
+  int castle;             // open castling rights, 0..15
+  int ep;                 // en-passant target square, 0 = none
+  int fifty;              // half-moves since the last capture or pawn move
+  int castled[2];         // [colour] 1 once that side has castled
+  int check;              // 1 when the side to move is in check
+  int pieces[2];          // [colour] pieces other than pawns, king included
+  int eval;               // static evaluation last stored by the search
+  int material;           // material balance from the side to move's view
+  move hmove;             // transposition-table move, 0 = none
+  move rmove;             // reply move, 0 = none
+  move cmove;             // counter move, 0 = none
+  int gstage;             // game stage 0..12
+  int8_t plist[2][7][PLIST_SQUARES + 1];  // [colour][type][0 = count, 1..count = squares]
+  move last;              // the move that produced this position, 0 after a set-up or null move
+  uint64_t hcode;         // hash key
+  uint64_t pcode;         // pawn key
+  int king_attack[2];     // [attacking colour] king-attack counts written by the evaluation
+  int castle_rook[2][2];  // [wing: 0 king side, 1 queen side][colour] castling rook's start square, -100 = none
+
+  // Recomputes plist, pieces, material, hcode and pcode from sq, wtm, castle and ep.
+  void gen_code();
+
+  // Attack tests.
+  int attacked(int square, int side) const;
+  int hor_slide_attack(int from, int target) const;
+  int dia_slide_attack(int from, int target) const;
+  int hor_slide_attack_xray(int square, int through) const;
+  int dia_slide_attack_xray(int square, int through) const;
+
+  // Makes m on this position; 1 when legal, 0 when illegal (the position must then be discarded).
+  int exec_move(move m, int ply);
+  // 0 when the side to move has a legal move, else 1 for mate or 2 for stalemate.
+  int in_check_mate();
+
+  // Move generation with ordering scores.
+  void allmoves(move_list* list, tree_search* ts);
+  void add_move(int from, int to, move_list* list, char type, tree_search* ts);
+  void bishop_moves(move_list* list, int from, tree_search* ts);
+  void rook_moves(move_list* list, int from, tree_search* ts);
+
+  // Captures and promotions for the quiescence search, filtered by exchange value.
+  int captures(move_list* list, int threshold);
+  int pawn_capts(move_list* list, int from, int threshold);
+  int knight_capts(move_list* list, int from, int threshold);
+  int bishop_capts(move_list* list, int from, int threshold);
+  int rook_capts(move_list* list, int from, int threshold);
+  int add_capt(int from, int to, move_list* list, char type, int threshold);
+
+  // Captures and quiet checking moves.
+  void cc_moves(move_list* list, int threshold);
+  void add_cc(int from, int to, move_list* list, char type, int threshold);
+  void rook_cc(move_list* list, int from, int threshold);
+  void bishop_cc(move_list* list, int from, int threshold);
+
+  // Move text: SAN out, SAN or coordinate notation in.
+  void print_move(move m, char* out, tree_search* ts);
+  move parse_move(const char* text, tree_search* ts);
+
+  // Static evaluation from the side to move's view, and piece mobility.
+  int score_pos(game_rec* g);
+  int knight_mobility(int square, int enemy_king, int* king_zone);
+  int bishop_mobility(int square, int enemy_king, int* king_zone);
+  int rook_mobility(int square, int enemy_king, int* king_zone);
+};
+
+// Exchange value on sq for side, starting with the piece on from.
+int swap(int sq, position pos, int side, int from);
+
+// Attack and distance tables, filled once by gen_check_table().
+extern int taxi_cab[64][64];             // [square][square] king distance
+extern uint64_t rook_check_table[64];    // [square] squares on its rank and file
+extern uint64_t bishop_check_table[64];  // [square] squares on its diagonals
+extern uint64_t slide_check_table[64];   // [square] rook | bishop
+extern uint64_t check_table[64];         // [square] same as slide_check_table
+extern uint64_t knight_check_table[64];  // [square] knight targets
+void gen_check_table();
+
+// Castling rights that survive a move from or to each square; filled by the set-up.
+extern int castle_mask[64];
+
+// Hash-key tables.
+extern const uint64_t hval[13][64];  // [row: 0 empty, 1..6 Black pawn..king, 7..12 White][square]
+extern const uint64_t castle_code[16];
+extern const uint64_t ep_code[8];    // [file of the en-passant square]
+constexpr uint64_t SIDE_KEY = 0x6301a8326acfafb0ULL;
+
+// Rebuilds lists, material and keys from the squares and compares them with the incremental
+// ones; used after every move in checked builds.
+bool position_is_ok(const position& p);
+
+#ifdef CORVANE_CHECKS
+#include <cstdio>
+#include <cstdlib>
+#define CHECK(expr)                                                               \
+  do {                                                                            \
+    if (!(expr)) {                                                                \
+      std::fprintf(stderr, "CHECK failed: %s at %s:%d\n", #expr, __FILE__, __LINE__); \
+      std::abort();                                                               \
+    }                                                                             \
+  } while (0)
+#else
+#define CHECK(expr) ((void)0)
+#endif
+
+#endif
