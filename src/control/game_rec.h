@@ -1,0 +1,50 @@
+// The record of the one game: the current position and its working copies, the move and key
+// histories, who plays which side, the clocks, and the engine's search tree.
+#ifndef CORVANE_CONTROL_GAME_REC_H
+#define CORVANE_CONTROL_GAME_REC_H
+
+#include <cstdint>
+
+#include "board/position.h"
+#include "search/tree.h"
+
+enum { MAX_GAME = 6000 };  // entries of the move and key histories
+
+struct game_rec {
+  position pos;        // the current position
+  position last_pos;   // the position before the last move the move maker played
+  position temp_pos;   // scratch copy for legality tests
+  position reset_pos;  // the position the game was set up from
+  move_list movelist;  // the moves of pos
+  move best;           // the move to be played next
+  move move_history[MAX_GAME];      // [half-move - 1]
+  uint64_t hash_history[MAX_GAME];  // [half-move - 1] key of the position in which it is played
+  int half_move = 1;   // number of the half-move to be played next; 1 is White's first
+  int p_side = 1;      // the side the human plays
+  int book = 1;        // 1: the opening book is used
+  int force = 0;       // 1: the engine makes no move by itself
+  int mttc = 0;        // moves left to the next time control, 0 = none
+  int omttc = 0;       // moves per time control
+  float inc = 0;       // increment per move, seconds
+  int game_over = 0;
+  char result_text[40] = {};
+  char lastmove[10] = {};
+  int learn_won = 0;
+  int learn_count = 0;
+  int book_learn_on = 0;
+  float base = 5.0f;   // base time of a control, seconds
+  float timeleft[2] = {500.0f, 500.0f};  // [colour] centiseconds
+  int skill = 100;     // playing strength 1..100
+  tree_search ts;
+
+  game_rec();
+  // Sets the game up from the fields of a FEN record.
+  void setboard(const char* board, char side, const char* castling, const char* en_passant);
+};
+
+extern game_rec game;
+
+// Takes back n half-moves by replaying the game from its set-up position.
+void takeback(int n);
+
+#endif
