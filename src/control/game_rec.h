@@ -38,8 +38,9 @@ struct game_rec {
   tree_search ts;
 
   game_rec();
-  // Sets the game up from the fields of a FEN record.
-  void setboard(const char* board, char side, const char* castling, const char* en_passant);
+  // Sets the game up from the fields of a FEN record; 1 when accepted, 0 when rejected (an error
+  // line is printed and the previous game is kept).
+  int setboard(const char* board, char side, const char* castling, const char* en_passant);
 };
 
 extern game_rec game;
