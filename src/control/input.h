@@ -1,0 +1,33 @@
+// Buffered standard input. Every command word, number and line is taken from one buffer of the
+// program's own, filled by read(2) on descriptor 0, so the search can tell exactly how much input
+// is already waiting. This is the only place that reads standard input.
+#ifndef CORVANE_CONTROL_INPUT_H
+#define CORVANE_CONTROL_INPUT_H
+
+#include <cstddef>
+
+enum input_status { INPUT_OK = 0, INPUT_BAD = 1, INPUT_EOF = 2 };
+
+// Skips white space (line ends included) and reads one word. A word longer than size - 1 is read
+// whole and stored truncated. INPUT_EOF when the input ends before a word starts.
+input_status input_word(char* out, size_t size);
+// Number extraction: skips white space, reads an optionally signed integer or decimal number.
+// INPUT_BAD leaves *out unchanged and consumes nothing beyond the white space.
+input_status input_int(int* out);
+input_status input_float(float* out);
+input_status input_double(double* out);
+// Reads the rest of the current line (up to and including its line end), storing at most
+// size - 1 characters without the line end. INPUT_EOF when the input has ended.
+input_status input_line(char* out, size_t size);
+// Drops the rest of the current line.
+void input_drop_line();
+// Reads one character (no skipping); -1 at end of input.
+int input_char();
+// Characters already read into the buffer and not yet consumed, line-end characters not counted.
+int input_waiting();
+// 1 when descriptor 0 is readable now (zero-timeout wait), or when buffered input waits.
+int input_readable();
+// 1 once end of input has been seen.
+int input_at_eof();
+
+#endif

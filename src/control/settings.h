@@ -1,0 +1,34 @@
+// Run-time settings and flags of the program: parameter-file keys (named as their keys), the main
+// loop's globals, and the state of the current input word.
+#ifndef CORVANE_CONTROL_SETTINGS_H
+#define CORVANE_CONTROL_SETTINGS_H
+
+// Parameter-file keys owned by game control and the search.
+extern int NULL_MOVE;
+extern int VERIFY_MARGIN;
+extern int NO_ROOT_LMR_SCORE;
+extern int EXTEND_TIME_SCORE;
+extern char EGTB_PATH[4096];
+extern float CACHE_SIZE;       // megabytes, key EGTB_CACHE_SIZE
+extern int logging;            // key LOG
+extern int GAMBIT_SCORE;
+extern int MAX_LOGS;
+extern char BOOK_FILE[4096];
+extern char START_BOOK[4096];
+extern int HASH_SIZE;          // megabytes, key HASH
+extern int xboard;             // key XBOARD: xboard protocol mode
+extern int CHESS_SKILL;
+
+// Main-loop globals.
+extern char exec_path[4096];   // program directory prefix, ends in a separator or is empty
+extern char response[60];      // the current input word
+extern int command_parse;      // 1 while a word already waits in response
+extern int hintflag;
+extern int tcount;             // the main loop runs while this is at least 1
+extern int ponder_flag;        // pondering allowed
+extern int display_board;      // console: draw the board after every move
+extern int EGTB;               // largest number of men the tablebases cover, 0 = none
+extern int post;               // thinking output on
+extern int input_test;         // 1 while the move maker asks whether input waits
+
+#endif
