@@ -1,3 +1,4 @@
 target_sources(corvane_core PRIVATE
   src/search/tree.cpp
+  src/search/tb_probe.cpp
 )

@@ -1,0 +1,3 @@
+target_sources(corvane_core PRIVATE
+  src/book/book.cpp
+)

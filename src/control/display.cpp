@@ -1,0 +1,3 @@
+#include "control/display.h"
+
+void drawboard() {}

@@ -1,0 +1,5 @@
+target_sources(corvane_core PRIVATE
+  src/control/display.cpp
+  src/control/test_suite.cpp
+  src/control/xboard.cpp
+)

@@ -1,0 +1,3 @@
+#include "control/xboard.h"
+
+int xboard_command(const char*) { return 0; }

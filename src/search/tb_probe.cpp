@@ -1,0 +1,3 @@
+#include "search/tb_probe.h"
+
+int probe_tb(position*, int) { return -1; }
