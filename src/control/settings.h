@@ -3,7 +3,8 @@
 #ifndef CORVANE_CONTROL_SETTINGS_H
 #define CORVANE_CONTROL_SETTINGS_H
 
-// Parameter-file keys owned by game control and the search.
+// Parameter-file keys owned by game control and the search. NO_ROOT_LMR_SCORE, VERIFY_MARGIN and
+// EXTEND_TIME_SCORE are evaluation labels too and are defined with the weights.
 extern int NULL_MOVE;
 extern int VERIFY_MARGIN;
 extern int NO_ROOT_LMR_SCORE;

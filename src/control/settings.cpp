@@ -1,0 +1,24 @@
+#include "control/settings.h"
+
+int NULL_MOVE = 1;
+char EGTB_PATH[4096] = "./tb";
+float CACHE_SIZE = 4.0f;
+int logging = 0;
+int GAMBIT_SCORE = 80;
+int MAX_LOGS = 100;
+char BOOK_FILE[4096] = "main_bk.dat";
+char START_BOOK[4096] = "start_bk.dat";
+int HASH_SIZE = 16;
+int xboard = 0;
+int CHESS_SKILL = 100;
+
+char exec_path[4096] = "";
+char response[60] = "";
+int command_parse = 0;
+int hintflag = 0;
+int tcount = 1;
+int ponder_flag = 1;
+int display_board = 0;
+int EGTB = 0;
+int post = 0;
+int input_test = 0;
