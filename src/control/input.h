@@ -27,7 +27,10 @@ int input_char();
 int input_waiting();
 // 1 when descriptor 0 is readable now (zero-timeout wait), or when buffered input waits.
 int input_readable();
-// 1 once end of input has been seen.
+// 1 once end of input has been seen and everything before it is consumed.
 int input_at_eof();
+// Drops everything buffered and forgets end of input; for tests that put another file on
+// descriptor 0.
+void input_reset();
 
 #endif

@@ -1,0 +1,215 @@
+#include "control/input.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#ifdef _WIN32
+#include <conio.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <sys/select.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// Everything read from descriptor 0 lands here; [pos, len) is read but not yet consumed.
+char buf[1 << 16];
+size_t pos = 0;
+size_t len = 0;
+bool eof_seen = false;
+
+// Reads more input behind what is buffered, moving the unconsumed rest to the front first.
+// Blocks until something arrives; false at end of input (or a read error, which counts as end).
+bool fill() {
+  if (eof_seen) return false;
+  if (pos > 0) {
+    std::memmove(buf, buf + pos, len - pos);
+    len -= pos;
+    pos = 0;
+  }
+  if (len == sizeof buf) return true;  // full: the caller consumes before asking again
+  for (;;) {
+#ifdef _WIN32
+    int n = _read(0, buf + len, static_cast<unsigned>(sizeof buf - len));
+#else
+    ssize_t n = read(0, buf + len, sizeof buf - len);
+#endif
+    if (n > 0) {
+      len += static_cast<size_t>(n);
+      return true;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    eof_seen = true;
+    return false;
+  }
+}
+
+// The character k places ahead of the next unconsumed one, or -1 when input ends before it.
+int peek_at(size_t k) {
+  while (pos + k >= len) {
+    if (k >= sizeof buf) return -1;
+    if (!fill()) return -1;
+  }
+  return static_cast<unsigned char>(buf[pos + k]);
+}
+
+int peek() { return peek_at(0); }
+
+int next() {
+  int c = peek();
+  if (c >= 0) ++pos;
+  return c;
+}
+
+bool is_space(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+void skip_space() {
+  while (is_space(peek())) ++pos;
+}
+
+// Length of the decimal number (optional sign, digits, fraction, exponent) that starts at the
+// next character, or 0 when none does. Only digits count: a sign or point alone is no number.
+size_t scan_number(bool decimal) {
+  size_t k = 0;
+  int c = peek_at(k);
+  if (c == '+' || c == '-') c = peek_at(++k);
+  size_t digits = 0;
+  while (is_digit(c)) { ++digits; c = peek_at(++k); }
+  if (!decimal) return digits ? k : 0;
+  if (c == '.') {
+    c = peek_at(++k);
+    while (is_digit(c)) { ++digits; c = peek_at(++k); }
+  }
+  if (digits == 0) return 0;
+  if (c == 'e' || c == 'E') {
+    size_t e = k + 1;
+    int d = peek_at(e);
+    if (d == '+' || d == '-') d = peek_at(++e);
+    if (is_digit(d)) {
+      while (is_digit(d)) d = peek_at(++e);
+      k = e;
+    }
+  }
+  return k;
+}
+
+// Reads a number of the given kind within [lo, hi] into *out; the text is consumed only when it
+// converts and fits.
+input_status read_number(bool decimal, double lo, double hi, double* out) {
+  skip_space();
+  if (peek() < 0) return INPUT_EOF;
+  size_t n = scan_number(decimal);
+  if (n == 0 || n >= 64) return INPUT_BAD;
+  char text[64];
+  std::memcpy(text, buf + pos, n);
+  text[n] = 0;
+  errno = 0;
+  char* end = nullptr;
+  double v = decimal ? std::strtod(text, &end) : static_cast<double>(std::strtoll(text, &end, 10));
+  if (errno == ERANGE || end != text + n || v < lo || v > hi) return INPUT_BAD;
+  pos += n;
+  *out = v;
+  return INPUT_OK;
+}
+
+}  // namespace
+
+input_status input_word(char* out, size_t size) {
+  if (size > 0) out[0] = 0;
+  skip_space();
+  if (peek() < 0) return INPUT_EOF;
+  size_t n = 0;
+  for (int c = peek(); c >= 0 && !is_space(c); c = peek()) {
+    if (n + 1 < size) out[n++] = static_cast<char>(c);
+    ++pos;
+  }
+  if (size > 0) out[n] = 0;
+  return INPUT_OK;
+}
+
+input_status input_int(int* out) {
+  double v = 0;
+  input_status s = read_number(false, -2147483648.0, 2147483647.0, &v);
+  if (s != INPUT_OK) return s;
+  *out = static_cast<int>(v);
+  return INPUT_OK;
+}
+
+input_status input_float(float* out) {
+  double v = 0;
+  input_status s = read_number(true, -3.4e38, 3.4e38, &v);
+  if (s != INPUT_OK) return s;
+  *out = static_cast<float>(v);
+  return INPUT_OK;
+}
+
+input_status input_double(double* out) { return read_number(true, -1.7e308, 1.7e308, out); }
+
+input_status input_line(char* out, size_t size) {
+  if (size > 0) out[0] = 0;
+  if (peek() < 0) return INPUT_EOF;
+  size_t n = 0;
+  for (int c = next(); c >= 0 && c != '\n'; c = next())
+    if (n + 1 < size) out[n++] = static_cast<char>(c);
+  if (n > 0 && out[n - 1] == '\r') --n;
+  if (size > 0) out[n] = 0;
+  return INPUT_OK;
+}
+
+void input_drop_line() {
+  for (int c = next(); c >= 0 && c != '\n'; c = next()) {
+  }
+}
+
+int input_char() { return next(); }
+
+int input_waiting() {
+  int n = 0;
+  for (size_t i = pos; i < len; ++i)
+    if (buf[i] != '\n' && buf[i] != '\r') ++n;
+  return n;
+}
+
+int input_readable() {
+  if (input_waiting() > 0 || eof_seen) return 1;
+#ifdef _WIN32
+  // A console handle reports key events; a pipe reports the bytes it holds.
+  static int init = 0, is_pipe = 0;
+  static HANDLE in_handle;
+  DWORD avail = 0;
+  if (!init) {
+    init = 1;
+    in_handle = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode;
+    is_pipe = !GetConsoleMode(in_handle, &mode);
+    if (!is_pipe) {
+      SetConsoleMode(in_handle, mode & ~(ENABLE_MOUSE_INPUT | ENABLE_WINDOW_INPUT));
+      FlushConsoleInputBuffer(in_handle);
+    }
+  }
+  if (is_pipe) {
+    if (!PeekNamedPipe(in_handle, nullptr, 0, nullptr, &avail, nullptr)) return 1;
+    return avail > 0;
+  }
+  return _kbhit() != 0;
+#else
+  fd_set set;
+  FD_ZERO(&set);
+  FD_SET(0, &set);
+  timeval tv{0, 0};
+  return select(1, &set, nullptr, nullptr, &tv) > 0;
+#endif
+}
+
+int input_at_eof() { return eof_seen && pos >= len; }
+
+void input_reset() {
+  pos = len = 0;
+  eof_seen = false;
+}

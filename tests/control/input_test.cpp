@@ -1,0 +1,163 @@
+#include "control/input.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "stdin_feed.h"
+
+namespace {
+
+std::string word() {
+  char w[60];
+  input_status s = input_word(w, sizeof w);
+  return s == INPUT_EOF ? "<eof>" : std::string(w);
+}
+
+TEST(input, words_skip_white_space_and_line_ends) {
+  stdin_feed in("  e4\te5\n\n  Nf3   \r\nquit");
+  EXPECT_EQ(word(), "e4");
+  EXPECT_EQ(word(), "e5");
+  EXPECT_EQ(word(), "Nf3");
+  EXPECT_EQ(word(), "quit");
+  EXPECT_EQ(word(), "<eof>");
+  EXPECT_EQ(word(), "<eof>");
+  EXPECT_TRUE(input_at_eof());
+}
+
+TEST(input, end_of_input_empties_the_word) {
+  stdin_feed in("e4\n");
+  char w[60];
+  ASSERT_EQ(input_word(w, sizeof w), INPUT_OK);
+  EXPECT_EQ(input_word(w, sizeof w), INPUT_EOF);
+  EXPECT_STREQ(w, "");
+}
+
+TEST(input, over_long_word_is_one_word_stored_truncated) {
+  std::string longword(100000, 'x');
+  stdin_feed in(longword + " next\n");
+  char w[60];
+  ASSERT_EQ(input_word(w, sizeof w), INPUT_OK);
+  EXPECT_EQ(std::string(w), std::string(59, 'x'));
+  EXPECT_EQ(word(), "next");
+}
+
+TEST(input, integers) {
+  struct num_case { const char* text; input_status status; int value; const char* rest; };
+  const num_case cases[] = {
+      {" 42 z", INPUT_OK, 42, "z"},
+      {"-7 z", INPUT_OK, -7, "z"},
+      {"+3 z", INPUT_OK, 3, "z"},
+      {"12abc", INPUT_OK, 12, "abc"},
+      {"x z", INPUT_BAD, 99, "x"},
+      {"- z", INPUT_BAD, 99, "-"},
+      {"99999999999 z", INPUT_BAD, 99, "99999999999"},
+      {"\n\n5 z", INPUT_OK, 5, "z"},
+      {"   ", INPUT_EOF, 99, "<eof>"},
+  };
+  for (const num_case& c : cases) {
+    SCOPED_TRACE(c.text);
+    stdin_feed in(c.text);
+    int v = 99;
+    EXPECT_EQ(input_int(&v), c.status);
+    EXPECT_EQ(v, c.value);
+    EXPECT_EQ(word(), c.rest);
+  }
+}
+
+TEST(input, decimals) {
+  struct num_case { const char* text; input_status status; double value; const char* rest; };
+  const num_case cases[] = {
+      {"1.5 z", INPUT_OK, 1.5, "z"},
+      {"-0.25 z", INPUT_OK, -0.25, "z"},
+      {".5 z", INPUT_OK, 0.5, "z"},
+      {"3 z", INPUT_OK, 3, "z"},
+      {"2e3 z", INPUT_OK, 2000, "z"},
+      {"2e z", INPUT_OK, 2, "e"},
+      {"5:30 z", INPUT_OK, 5, ":30"},
+      {". z", INPUT_BAD, 9, "."},
+      {"abc", INPUT_BAD, 9, "abc"},
+      {"", INPUT_EOF, 9, "<eof>"},
+  };
+  for (const num_case& c : cases) {
+    SCOPED_TRACE(c.text);
+    stdin_feed in(c.text);
+    double v = 9;
+    EXPECT_EQ(input_double(&v), c.status);
+    EXPECT_DOUBLE_EQ(v, c.value);
+    EXPECT_EQ(word(), c.rest);
+  }
+  stdin_feed in("1e39 0.125");
+  float f = 1;
+  EXPECT_EQ(input_float(&f), INPUT_BAD);
+  EXPECT_EQ(f, 1.0f);
+  input_drop_line();
+  EXPECT_TRUE(input_at_eof());
+}
+
+TEST(input, rest_of_line_is_read_to_its_end_and_cut) {
+  stdin_feed in(" Playing Strength=40\r\n" + std::string(1000, 'a') + "\nnext\nlast");
+  char line[256];
+  ASSERT_EQ(input_line(line, sizeof line), INPUT_OK);
+  EXPECT_STREQ(line, " Playing Strength=40");
+  ASSERT_EQ(input_line(line, sizeof line), INPUT_OK);
+  EXPECT_EQ(std::string(line), std::string(255, 'a'));
+  EXPECT_EQ(word(), "next");
+  ASSERT_EQ(input_line(line, sizeof line), INPUT_OK);  // the line end behind "next"
+  EXPECT_STREQ(line, "");
+  ASSERT_EQ(input_line(line, sizeof line), INPUT_OK);  // a last line without a line end
+  EXPECT_STREQ(line, "last");
+  EXPECT_EQ(input_line(line, sizeof line), INPUT_EOF);
+}
+
+TEST(input, drop_line_and_characters) {
+  stdin_feed in("ping 1 2\npong\nab");
+  EXPECT_EQ(word(), "ping");
+  input_drop_line();
+  EXPECT_EQ(word(), "pong");
+  EXPECT_EQ(input_char(), '\n');
+  EXPECT_EQ(input_char(), 'a');
+  EXPECT_EQ(input_char(), 'b');
+  EXPECT_EQ(input_char(), -1);
+  input_drop_line();
+  EXPECT_TRUE(input_at_eof());
+}
+
+TEST(input, waiting_counts_buffered_characters_but_not_line_ends) {
+  stdin_feed in("e4\n");
+  EXPECT_EQ(input_waiting(), 0);
+  EXPECT_EQ(word(), "e4");  // the whole file is buffered now
+  EXPECT_EQ(input_waiting(), 0);
+  EXPECT_FALSE(input_at_eof());
+}
+
+TEST(input, waiting_sees_the_words_behind_the_current_one) {
+  stdin_feed in("e4 sd 5\n");
+  EXPECT_EQ(word(), "e4");
+  EXPECT_EQ(input_waiting(), 5);
+  EXPECT_EQ(input_readable(), 1);
+}
+
+TEST(input, readable_follows_the_pipe) {
+  int saved = dup(0);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  dup2(fds[0], 0);
+  close(fds[0]);
+  input_reset();
+  EXPECT_EQ(input_readable(), 0);
+  ASSERT_EQ(write(fds[1], "go\n", 3), 3);
+  EXPECT_EQ(input_readable(), 1);
+  EXPECT_EQ(word(), "go");
+  EXPECT_EQ(input_readable(), 0);
+  close(fds[1]);
+  EXPECT_EQ(input_readable(), 1);  // end of input is news too: the reader then sees it
+  EXPECT_EQ(word(), "<eof>");
+  dup2(saved, 0);
+  close(saved);
+  input_reset();
+}
+
+}  // namespace
