@@ -1,4 +1,5 @@
 target_sources(corvane_core PRIVATE
   src/search/tree.cpp
   src/search/tb_probe.cpp
+  src/search/hash_tables.cpp
 )
