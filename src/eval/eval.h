@@ -1,0 +1,93 @@
+// The static evaluation: its weights (every one a global named as its label), the pawn-table and
+// score-table entries it caches its results in, and the label table that sets a weight by name.
+#ifndef CORVANE_EVAL_EVAL_H
+#define CORVANE_EVAL_EVAL_H
+
+#include <cstdint>
+
+#include "board/position.h"
+#include "eval/values.h"
+
+// Search settings that are set by label with the weights.
+extern int NO_ROOT_LMR_SCORE;
+extern int VERIFY_MARGIN;
+extern int NO_QCHECKS;
+extern int EXTEND_TIME_SCORE;
+extern float VAR1, VAR2, VAR3, VAR4;  // settable, read by nothing
+extern int prune_score[4];            // [0..3] margins near the leaves, labels PRUNE0..PRUNE3
+
+// Evaluation weights, 1/100 pawn unless noted.
+extern int DOUBLED_PAWN;
+extern int WEAK_PAWN;
+extern int BACKWARD_PAWN;
+extern int PAWN_ISLAND;           // isolated pawn
+extern int PASSED_PAWN;
+extern int BISHOP_PAIR;
+extern int ROOK_CONN_OPEN;
+extern int ROOK_CONN_HALF_OPEN;
+extern int CON_PASSED_PAWNS;
+extern int OUTSIDE_PASSED_PAWN;
+extern int FREE_PASSED_PAWN;
+extern int CASTLED;
+extern int TRADES;                // settable, read by nothing
+extern int NO_POSSIBLE_CASTLE;
+extern int ROOK_MOBILITY;         // scale of the mobility value, 1/16
+extern int QUEEN_MOBILITY;        // 1/16
+extern int KNIGHT_MOBILITY;       // 1/16
+extern int BISHOP_MOBILITY;       // 1/16
+extern int PAWN_DUO;
+extern int BOXED_IN_ROOK;
+extern int MINOR_OUTPOST;         // knights only
+extern int ROOK_OPEN_FILE;
+extern int ROOK_HALF_OPEN_FILE;
+extern int SIDE_ON_MOVE;
+
+// Sets the weight or setting named label (exact, case-sensitive) to x, truncated towards zero for
+// the integer ones. Returns 1 when set; 0 after printing why not (unknown label, or a value the
+// program cannot work with).
+int set_score_value(const char* label, float x);
+
+// One pawn-table entry: the pawn-structure score and the file and square sets derived from one
+// pawn structure.
+struct pawn_rec {
+  uint64_t key;              // pawn key of the structure, 0 when empty
+  int16_t score;             // pawn-structure score from White's view, 1/100 pawn
+  uint16_t white_outposts;   // bit i: white_outpost[i] is an outpost square for White
+  uint16_t black_outposts;   // bit i: black_outpost[i] is an outpost square for Black
+  uint8_t open_files;        // bit f: no pawn on file f
+  uint8_t white_half_open;   // bit f: no White pawn and no supported Black pawn on file f
+  uint8_t black_half_open;   // bit f: no Black pawn and no supported White pawn on file f
+  uint8_t white_passed;      // bit f: a White passed pawn on file f
+  uint8_t black_passed;      // bit f: a Black passed pawn on file f
+};
+static_assert(sizeof(pawn_rec) == 24, "a pawn-table entry is 24 bytes");
+
+// One score-table entry: the finished evaluation of one position.
+struct score_rec {
+  uint64_t key;              // hash key of the position, 0 when empty
+  int16_t score;             // final score from White's view, never 0 in a used entry
+  int8_t king_attack[2];     // [attacking colour] the position's king_attack counts
+};
+static_assert(sizeof(score_rec) == 16, "a score-table entry is 16 bytes");
+
+// The evaluation's two caches; the hash-table code sizes, allocates, clears and frees them.
+extern pawn_rec* pawn_table;    // PAWN_SIZE entries, index pcode & (PAWN_SIZE - 1)
+extern score_rec* score_table;  // SCORE_SIZE entries, index hcode & (SCORE_SIZE - 1)
+extern uint64_t PAWN_SIZE;
+extern uint64_t SCORE_SIZE;
+
+// Fixed tables of the evaluation.
+extern const int8_t piece_sq[4][7][64];  // [stage 0..3][piece type][square, Black's view]
+extern const int whitef[64];             // [square] the same file on the mirrored rank
+extern const uint16_t bitmask[12];       // [i] 1 << i
+extern const int white_outpost[12];      // [bit] White's candidate outpost squares
+extern const int black_outpost[12];      // [bit] Black's candidate outpost squares
+extern const uint16_t outpost_trans[64]; // [square, Black's view] its bit among the outposts
+extern const int8_t attack_scale[16];    // [attacker count] king-attack scale
+extern const int mobility_transform[16]; // [squares counted] mobility value
+
+// piece_sq interpolated by game stage: at stage g < 12 the tables g / 4 and g / 4 + 1 weighted
+// 4 - g % 4 and g % 4, divided by 4; at stage 12 table 3 itself.
+extern int16_t stage_psq[13][7][64];  // [game stage 0..12][piece type][square, Black's view]
+
+#endif
