@@ -1,5 +1,6 @@
 target_sources(corvane_core PRIVATE
   src/control/display.cpp
+  src/control/epd.cpp
   src/control/input.cpp
   src/control/settings.cpp
   src/control/test_suite.cpp

@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Plays a match between two xboard-protocol engines under Debian's xboard on a virtual X display
+# (xvfb-run), then reads the saved PGN and fails unless every game ended normally: no illegal
+# move, no loss on time, no crash, no false claim, no stalled or unfinished game.
+#
+# usage: scripts/xboard-match.sh [options]
+#   -1 CMD     first engine command          (default: the release build of corvane)
+#   -2 CMD     second engine command         (default: fairymax)
+#   -n GAMES   number of games, colours alternate (default 4)
+#   -t TC      base time, minutes[:seconds]  (default 0:05)
+#   -i INC     increment, seconds            (default 0)
+#   -m MPS     moves per time control, 0 = whole game (default 0)
+#   -s ST      fixed seconds per move instead of a clock (xboard's -st)
+#   -p FILE    start positions, one FEN a line, each played twice with colours reversed
+#   -o DIR     output folder for games.pgn, debug.log, xboard.log (default: a new temporary folder)
+#   -w SECS    hard limit for the whole match (default: worked out from the time control)
+#   -d         write xboard's debug file (the whole dialogue with both engines)
+#
+# The summary line "match: G games, W-L-D for the first engine, ..." is printed at the end; the
+# exit status is 0 only when all G games ended normally.
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+first="$here/build/release/corvane"
+second="fairymax"
+games=4
+tc="0:05"
+inc=0
+mps=0
+st=""
+positions=""
+out=""
+limit=""
+debug=false
+
+while getopts "1:2:n:t:i:m:s:p:o:w:d" opt; do
+  case $opt in
+    1) first=$OPTARG ;;
+    2) second=$OPTARG ;;
+    n) games=$OPTARG ;;
+    t) tc=$OPTARG ;;
+    i) inc=$OPTARG ;;
+    m) mps=$OPTARG ;;
+    s) st=$OPTARG ;;
+    p) positions=$OPTARG ;;
+    o) out=$OPTARG ;;
+    w) limit=$OPTARG ;;
+    d) debug=true ;;
+    *) sed -n '2,21p' "$0"; exit 2 ;;
+  esac
+done
+
+for tool in xboard xvfb-run timeout; do
+  if ! command -v "$tool" >/dev/null && [ ! -x "/usr/games/$tool" ]; then
+    echo "xboard-match: $tool is not installed (scripts/install-deps.sh --match installs it)" >&2
+    exit 2
+  fi
+done
+export PATH="$PATH:/usr/games"
+
+[ -n "$out" ] || out=$(mktemp -d /tmp/xboard-match.XXXXXX)
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+pgn="$out/games.pgn"
+rm -f "$pgn" "$out/debug.log"
+
+# Seconds of one game at most: both clocks run out (with 100 moves of increment each), plus slack
+# for engine start-up. With moves per control, allow three controls.
+tc_seconds() {
+  local m=${1%%:*} s=0
+  [[ $1 == *:* ]] && s=${1#*:}
+  echo $((10#$m * 60 + 10#${s:-0}))
+}
+if [ -z "$limit" ]; then
+  if [ -n "$st" ]; then
+    per_game=$((st * 2 * 150 + 30))
+  else
+    base=$(tc_seconds "$tc")
+    [ "$mps" -gt 0 ] && base=$((base * 3))
+    per_game=$(awk -v b="$base" -v i="$inc" 'BEGIN { printf "%d", 2 * (b + 100 * i) + 30 }')
+  fi
+  limit=$((games * per_game + 60))
+fi
+
+# xboard reads and writes its settings file; give it an empty home so the user's is untouched.
+home="$out/home"
+mkdir -p "$home"
+
+args=(
+  -fcp "$first" -fd "$out" -scp "$second" -sd "$out"
+  -matchMode true -matchGames "$games"
+  -autoCallFlag true -popupExitMessage false -popupMoveErrors false
+  -saveGameFile "$pgn" -saveSettingsOnExit false
+  -ponderNextMove false -showThinking true -pgnExtendedInfo true
+  -testClaims true -noGUI
+)
+if [ -n "$st" ]; then
+  args+=(-searchTime "$st")
+else
+  args+=(-timeControl "$tc" -timeIncrement "$inc")
+  [ "$mps" -gt 0 ] && args+=(-movesPerSession "$mps")
+fi
+[ -n "$positions" ] && args+=(-loadPositionFile "$positions" -loadPositionIndex -2)
+$debug && args+=(-debugMode true -nameOfDebugFile "$out/debug.log")
+
+echo "xboard-match: $games games, first: $first, second: $second, limit ${limit}s, output in $out"
+HOME="$home" timeout --kill-after=10 "$limit" \
+  xvfb-run -a -s "-screen 0 1024x768x24" xboard "${args[@]}" >"$out/xboard.log" 2>&1 </dev/null
+status=$?
+[ $status -eq 124 ] && echo "xboard-match: the match did not end within ${limit}s"
+
+# Judge every game by its result and its termination comment.
+awk -v want="$games" -v status="$status" '
+  /^\[White "/ { white = $0; sub(/^\[White "/, "", white); sub(/"\]$/, "", white) }
+  /^\[Result "/ { result = $0; sub(/^\[Result "/, "", result); sub(/"\]$/, "", result) }
+  /^\[Event / { if (n) judge(); n++; white = ""; result = ""; ending = "" }
+  /^[^[]/ {
+    line = $0
+    if (match(line, /(1-0|0-1|1\/2-1\/2|\*) *$/) || match(line, /\{[^}]*\} *(1-0|0-1|1\/2-1\/2|\*) *$/)) ending = line
+  }
+  function judge(  c, bad) {
+    c = ending
+    sub(/^.*\{/, "", c); sub(/\}.*$/, "", c)
+    bad = ""
+    if (result == "*" || result == "") bad = "unfinished"
+    else if (tolower(c) ~ /illegal|false|forfeit|crash|exit|disconnect|stall|error|abort/) bad = c
+    else if (tolower(c) ~ /time|flag/) bad = c
+    if (result == "1-0") { if (white == firstname) w++; else l++ }
+    else if (result == "0-1") { if (white == firstname) l++; else w++ }
+    else if (result == "1/2-1/2") d++
+    if (bad != "") { printf "xboard-match: game %d (%s) ended badly: %s {%s}\n", n, white, result, bad; fails++ }
+    else printf "xboard-match: game %d: %s {%s}\n", n, result, c
+  }
+  FNR == 1 { }
+  END {
+    if (n) judge()
+    if (n < want) { printf "xboard-match: only %d of %d games were played\n", n, want; fails++ }
+    printf "match: %d games, %d-%d-%d (win-loss-draw) for the first engine, %d bad\n", n, w, l, d, fails + 0
+    exit (fails > 0 || status != 0) ? 1 : 0
+  }
+' firstname="$(awk '/^\[White "/ { sub(/^\[White "/, ""); sub(/"\]$/, ""); print; exit }' "$pgn" 2>/dev/null)" "$pgn" 2>/dev/null
