@@ -22,3 +22,4 @@ int display_board = 0;
 int EGTB = 0;
 int post = 0;
 int input_test = 0;
+int ics = 0;

@@ -31,5 +31,6 @@ extern int display_board;      // console: draw the board after every move
 extern int EGTB;               // largest number of men the tablebases cover, 0 = none
 extern int post;               // thinking output on
 extern int input_test;         // 1 while the move maker asks whether input waits
+extern int ics;                // playing on a chess server: draws are announced to it too
 
 #endif

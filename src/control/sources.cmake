@@ -5,4 +5,5 @@ target_sources(corvane_core PRIVATE
   src/control/settings.cpp
   src/control/test_suite.cpp
   src/control/xboard.cpp
+  src/control/xboard_args.cpp
 )

@@ -1,9 +1,40 @@
-// The xboard protocol words that the console command table does not know.
+// The xboard protocol words that the console command table does not know, and the pieces of the
+// protocol that other commands share.
 #ifndef CORVANE_CONTROL_XBOARD_H
 #define CORVANE_CONTROL_XBOARD_H
 
 // Handles the protocol command in word (reading its arguments from the input); 1 when word was
 // such a command, 0 when it is none.
 int xboard_command(const char* word);
+
+// 1 after the interface set up a position that the set-up refused (xboard mode): moves and `go`
+// are refused until the next `new`, `setboard` or `edit`.
+extern int refuse_position;
+
+// Records the outcome of a set-up by `setboard` or `edit`: accepted clears the refusal; a refused
+// position in xboard mode prints "tellusererror Illegal position" and starts it.
+void position_set_up(int accepted);
+
+// The BASE argument of `level`, minutes or minutes:seconds, in seconds; -1 when it is no time.
+double level_base_seconds(const char* word);
+
+// One word of edit mode.
+enum edit_kind { EDIT_IGNORE, EDIT_CLEAR, EDIT_COLOUR, EDIT_DONE, EDIT_PLACE };
+struct edit_action {
+  edit_kind kind;
+  int square;  // EDIT_PLACE: 0..63
+  int type;    // EDIT_PLACE: PAWN..KING, or EMPTY to empty the square
+};
+// "#" clears the board, "c" changes the colour, "." ends; any other word places its first letter
+// (P N B R Q K, anything else empties) on the square named by its next two characters, and is
+// ignored when they name no square.
+edit_action parse_edit_word(const char* word);
+// Writes the piece-placement field of a FEN for the 64 piece codes sq (a1 first) into out, which
+// holds at least 72 characters.
+void edit_board_text(const char* sq, char* out);
+
+// The text after the word `option`: when it sets " Playing Strength", stores the value clamped to
+// 1..100 in *skill and returns 1; else 0.
+int parse_strength_option(const char* rest, int* skill);
 
 #endif
