@@ -1,0 +1,4 @@
+target_sources(corvane_core PRIVATE
+  src/tbkit/tbkit.cpp
+  src/tbkit/retrograde.cpp
+)
