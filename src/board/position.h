@@ -167,6 +167,8 @@ extern const uint64_t hval[13][64];  // [row: 0 empty, 1..6 Black pawn..king, 7.
 extern const uint64_t castle_code[16];
 extern const uint64_t ep_code[8];    // [file of the en-passant square]
 constexpr uint64_t SIDE_KEY = 0x6301a8326acfafb0ULL;
+// Row of hval for a non-empty piece code: the type for Black, the type + 6 for White.
+inline int key_row(int code) { return (code & 7) + ((code >> 3) ? 6 : 0); }
 
 // Rebuilds lists, material and keys from the squares and compares them with the incremental
 // ones; used after every move in checked builds.

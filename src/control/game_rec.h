@@ -20,6 +20,7 @@ struct game_rec {
   move move_history[MAX_GAME];      // [half-move - 1]
   uint64_t hash_history[MAX_GAME];  // [half-move - 1] key of the position in which it is played
   int half_move = 1;   // number of the half-move to be played next; 1 is White's first
+  int reset_half_move = 1;  // the half-move at which reset_pos is to be played
   int p_side = 1;      // the side the human plays
   int book = 1;        // 1: the opening book is used
   int force = 0;       // 1: the engine makes no move by itself
@@ -47,7 +48,8 @@ struct game_rec {
 
 extern game_rec game;
 
-// Takes back n half-moves by replaying the game from its set-up position.
-void takeback(int n);
+// Takes back n half-moves by replaying the game from its set-up position; never further back
+// than the set-up. Returns the number of half-moves taken back.
+int takeback(int n);
 
 #endif

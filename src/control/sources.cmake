@@ -1,8 +1,10 @@
 target_sources(corvane_core PRIVATE
   src/control/display.cpp
   src/control/epd.cpp
+  src/control/game_rec.cpp
   src/control/input.cpp
   src/control/settings.cpp
+  src/control/setboard.cpp
   src/control/test_suite.cpp
   src/control/xboard.cpp
   src/control/xboard_args.cpp

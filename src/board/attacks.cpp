@@ -1,0 +1,159 @@
+// Square-relation tables and the attack tests built on them. Most attack questions become one
+// bit test in a table, followed by at most one walk along a line.
+#include "board/position.h"
+
+#include <cstdlib>
+
+int taxi_cab[64][64];
+uint64_t rook_check_table[64];
+uint64_t bishop_check_table[64];
+uint64_t slide_check_table[64];
+uint64_t check_table[64];
+uint64_t knight_check_table[64];
+
+namespace {
+
+inline uint64_t bit(int square) { return uint64_t(1) << square; }
+
+int sign(int x) { return (x > 0) - (x < 0); }
+
+}  // namespace
+
+void gen_check_table() {
+  for (int i = 0; i < 64; i++) {
+    rook_check_table[i] = bishop_check_table[i] = slide_check_table[i] = 0;
+    check_table[i] = knight_check_table[i] = 0;
+  }
+  for (int i = 0; i < 64; i++) {
+    for (int j = 0; j < 64; j++) {
+      const int df = std::abs(file_of(i) - file_of(j));
+      const int dr = std::abs(rank_of(i) - rank_of(j));
+      taxi_cab[i][j] = df > dr ? df : dr;
+      if (j != i && (df == 0 || dr == 0)) {
+        rook_check_table[i] |= bit(j);
+        slide_check_table[i] |= bit(j);
+        check_table[i] |= bit(j);
+      }
+    }
+  }
+  static const int diag[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+  static const int jumps[8][2] = {{2, 1}, {2, -1}, {-2, 1}, {-2, -1},
+                                  {1, 2}, {-1, 2}, {1, -2}, {-1, -2}};
+  for (int i = 0; i < 64; i++) {
+    for (const auto& d : diag) {
+      int f = file_of(i) + d[0];
+      int r = rank_of(i) + d[1];
+      while (f >= 0 && f < 8 && r >= 0 && r < 8) {
+        const int j = f + 8 * r;
+        bishop_check_table[i] |= bit(j);
+        slide_check_table[i] |= bit(j);
+        check_table[i] |= bit(j);
+        f += d[0];
+        r += d[1];
+      }
+    }
+    for (const auto& d : jumps) {
+      const int f = file_of(i) + d[0];
+      const int r = rank_of(i) + d[1];
+      if (f >= 0 && f < 8 && r >= 0 && r < 8) knight_check_table[i] |= bit(f + 8 * r);
+    }
+  }
+}
+
+int position::attacked(int square, int side) const {
+  const int f = file_of(square);
+  if (side == BLACK) {
+    if (square < 48) {
+      if (f != 0 && sq[square + 7] == PAWN) return 1;
+      if (f != 7 && sq[square + 9] == PAWN) return 1;
+    }
+  } else if (square > 15) {
+    if (f != 0 && sq[square - 9] == PAWN + 8) return 1;
+    if (f != 7 && sq[square - 7] == PAWN + 8) return 1;
+  }
+
+  const uint64_t target = bit(square);
+  const int8_t* list = plist[side][KNIGHT];
+  for (int i = 1; i <= list[0]; i++) {
+    if (knight_check_table[list[i]] & target) return 1;
+  }
+  list = plist[side][BISHOP];
+  for (int i = 1; i <= list[0]; i++) {
+    if ((bishop_check_table[list[i]] & target) && dia_slide_attack(list[i], square)) return 1;
+  }
+  list = plist[side][ROOK];
+  for (int i = 1; i <= list[0]; i++) {
+    if ((rook_check_table[list[i]] & target) && hor_slide_attack(list[i], square)) return 1;
+  }
+  list = plist[side][QUEEN];
+  for (int i = 1; i <= list[0]; i++) {
+    if ((bishop_check_table[list[i]] & target) && dia_slide_attack(list[i], square)) return 1;
+    if ((rook_check_table[list[i]] & target) && hor_slide_attack(list[i], square)) return 1;
+  }
+  return taxi_cab[plist[side][KING][1]][square] == 1;
+}
+
+int position::hor_slide_attack(int from, int target) const {
+  int step;
+  if (rank_of(from) == rank_of(target)) {
+    step = target > from ? 1 : -1;
+  } else {
+    step = target > from ? 8 : -8;
+  }
+  for (int s = from + step; s != target; s += step) {
+    if (sq[s] != EMPTY) return 0;
+  }
+  return 1;
+}
+
+int position::dia_slide_attack(int from, int target) const {
+  const int step = (target > from ? 8 : -8) + (file_of(target) > file_of(from) ? 1 : -1);
+  for (int s = from + step; s != target; s += step) {
+    if (sq[s] != EMPTY) return 0;
+  }
+  return 1;
+}
+
+// Walks from square towards through, then on beyond it; 1 when the first piece beyond is a
+// slider of the kind that moves along this line and of the other colour than the piece on
+// square. The direction is given as file and rank steps so that a walk never wraps.
+namespace {
+
+inline int xray_walk(const int8_t* board, int square, int through, int df, int dr, int kind) {
+  const int own = board[square];
+  int f = file_of(square) + df;
+  int r = rank_of(square) + dr;
+  int s = f + 8 * r;
+  while (s != through) {
+    if (f < 0 || f > 7 || r < 0 || r > 7 || board[s] != EMPTY) return 0;
+    f += df;
+    r += dr;
+    s = f + 8 * r;
+  }
+  for (;;) {
+    f += df;
+    r += dr;
+    if (f < 0 || f > 7 || r < 0 || r > 7) return 0;
+    const int code = board[f + 8 * r];
+    if (code == EMPTY) continue;
+    const int t = piece_type(code);
+    if (t != kind && t != QUEEN) return 0;
+    return own == EMPTY || piece_colour(code) != piece_colour(own);
+  }
+}
+
+}  // namespace
+
+int position::hor_slide_attack_xray(int square, int through) const {
+  const int df = sign(file_of(through) - file_of(square));
+  const int dr = df ? 0 : sign(rank_of(through) - rank_of(square));
+  if (df == 0 && dr == 0) return 0;
+  return xray_walk(sq, square, through, df, dr, ROOK);
+}
+
+int position::dia_slide_attack_xray(int square, int through) const {
+  const int df = sign(file_of(through) - file_of(square));
+  const int dr = sign(rank_of(through) - rank_of(square));
+  if (df == 0 || dr == 0) return 0;
+  return xray_walk(sq, square, through, df, dr, BISHOP);
+}

@@ -1,0 +1,68 @@
+// The one game record of the run, its start-up state, and taking back half-moves by replaying
+// the game from its set-up position.
+#include "control/game_rec.h"
+
+#include "control/display.h"
+#include "control/settings.h"
+
+game_rec game;
+
+game_rec::game_rec() {
+  // The set-up below tests for check, so the attack tables must exist before main runs.
+  gen_check_table();
+
+  book = 1;
+  force = 0;
+  mttc = 0;
+  omttc = 0;
+  inc = 0;
+  base = 5.0f;
+  timeleft[BLACK] = timeleft[WHITE] = 500.0f;
+  book_learn_on = 0;
+  skill = 100;
+
+  ts.pondering = 0;
+  ts.ponder_done = 0;
+  ts.ponder_time = 0;
+  ts.doublings = 0;
+  ts.root_tb = -1;
+  ts.last_depth = 1;
+  ts.fail_state = 0;
+  ts.analysis_mode = 0;
+  ts.test_mode = 0;
+  ts.book_misses = 0;
+  ts.max_depth = 200;
+  ts.max_time = 3600000;
+  ts.h_id = 1;
+  ts.tb_hit = 0;
+  ts.link(this);
+
+  setboard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 'w', "KQkq", "-");
+}
+
+int takeback(int n) {
+  game_rec& g = game;
+  // Never replay from before the set-up: the histories hold nothing for those half-moves.
+  const int available = g.half_move - g.reset_half_move;
+  if (n > available) n = available;
+  if (n <= 0) return 0;
+
+  g.learn_count = 0;
+  g.learn_won = 0;
+  g.game_over = 0;
+  g.pos = g.reset_pos;
+
+  if (g.half_move % 2 == 0) g.p_side = 0;
+  if (g.p_side == 0 && n == 1) g.p_side = 1;
+
+  for (int k = g.reset_half_move; k <= g.half_move - n - 1 && k <= MAX_GAME; k++) {
+    position next = g.pos;
+    if (!next.exec_move(g.move_history[k - 1], 0)) break;
+    g.pos = next;
+  }
+
+  if (!xboard) drawboard();
+  g.half_move -= n;
+  g.pos.allmoves(&g.movelist, &g.ts);
+  return n;
+}
