@@ -1,19 +1,29 @@
-// The xboard protocol words that the console command table does not know, and the pieces of the
-// protocol that other commands share.
+// The xboard protocol words that the console command table does not know, and the state of the
+// protocol that the table's commands share.
 #ifndef CORVANE_CONTROL_XBOARD_H
 #define CORVANE_CONTROL_XBOARD_H
 
-// Handles the protocol command in word (reading its arguments from the input); 1 when word was
-// such a command, 0 when it is none.
+// Handles the command in word (reading its arguments from the input); 1 when word was such a
+// command, 0 when it is none. At the console it starts the test suite for "testsuite".
 int xboard_command(const char* word);
 
 // 1 after the interface set up a position that the set-up refused (xboard mode): moves and `go`
 // are refused until the next `new`, `setboard` or `edit`.
 extern int refuse_position;
 
-// Records the outcome of a set-up by `setboard` or `edit`: accepted clears the refusal; a refused
-// position in xboard mode prints "tellusererror Illegal position" and starts it.
+// Records the outcome of a set-up by `new`, `setboard` or `edit`: accepted clears the refusal; a
+// refused position in xboard mode prints "tellusererror Illegal position" and starts it. Either
+// way the clocks last sent by the interface are forgotten.
 void position_set_up(int accepted);
+
+// `time` (engine 1) and `otim` (engine 0): sets the clock of the engine's or the opponent's side,
+// in centiseconds, and keeps the value for engine_takes_side.
+void set_interface_clock(int engine, float centiseconds);
+// Called when a command decides which side the engine plays (go, playother, white, black). The
+// clocks last sent by the interface move to the colours they belong to, since an interface may
+// send them before it names the engine's side. In xboard mode a game that the engine ended by a
+// draw rule of its own goes on: the interface alone ends games.
+void engine_takes_side();
 
 // The BASE argument of `level`, minutes or minutes:seconds, in seconds; -1 when it is no time.
 double level_base_seconds(const char* word);
