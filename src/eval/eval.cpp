@@ -180,12 +180,13 @@ int pawn_structure(const position& p, int gs, pawn_rec* e) {
 }
 
 // Whether the lone enemy king on square k cannot catch the pawn of colour c on square q before
-// it promotes, by the rule of the square; the king's side may be to move.
+// it promotes, by the rule of the square: the king catches it when it stands no further from
+// the promotion square than the pawn's moves to go, one further when the king moves first. (A
+// double step matters only from the second rank, where the pawn earns no bonus.)
 bool pawn_runs_free(const position& p, int c, int q, int k) {
   const int f = file_of(q);
   const int r = rank_of(q);
-  int n = c == WHITE ? 7 - r : r;          // moves to promotion
-  if (n == 6) n = 5;                       // the first move is a double step
+  const int n = c == WHITE ? 7 - r : r;    // moves to promotion
   const int promo = c == WHITE ? f + 56 : f;
   const int d = taxi_cab[k][promo];
   const int tempo = p.wtm != c ? 1 : 0;    // the king moves first
