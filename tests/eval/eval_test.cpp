@@ -1,6 +1,7 @@
 // The static evaluation: single terms isolated by their weights on small positions, whole scores
 // worked out by hand, the draw rule, and the two caches.
 #include <cctype>
+#include <initializer_list>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -154,6 +155,52 @@ const term_case TERM_CASES[] = {
     {"Black knight outpost on e4", "4k3/8/8/5p2/4n3/4P3/PPP1P1PP/4K3 w", "MINOR_OUTPOST", 11,
      -22},
 };
+
+struct row_case {
+  int stage, type, rank;  // rank index from White's side: 7 is the eighth rank
+  int v[4];               // files a..d
+};
+
+// The rows of the piece-square tables that are fixed values.
+const row_case FIXED_ROWS[] = {
+    {0, KING, 7, {9, 19, -3, -7}},       {0, KING, 6, {-4, -2, -25, -24}},
+    {3, KING, 7, {-26, -15, -15, -4}},   {3, KING, 3, {0, 10, 16, 15}},
+    {3, KING, 4, {1, 7, 11, 10}},        {0, PAWN, 6, {0, 0, -1, -8}},
+    {0, PAWN, 4, {-4, -3, -3, 22}},      {0, PAWN, 3, {4, 8, 5, 16}},
+    {3, PAWN, 1, {94, 92, 97, 96}},      {3, PAWN, 2, {46, 50, 52, 49}},
+    {3, PAWN, 3, {20, 21, 24, 14}},      {0, KNIGHT, 3, {-2, 8, 9, 14}},
+    {0, KNIGHT, 4, {0, 6, 6, 15}},
+};
+
+TEST(piece_square, fixed_rows_symmetry_range_and_stages) {
+  for (const row_case& c : FIXED_ROWS) {
+    for (int f = 0; f < 4; f++) EXPECT_EQ(piece_sq[c.stage][c.type][8 * c.rank + f], c.v[f]);
+  }
+  for (int s = 0; s < 4; s++) {
+    for (int t = 0; t < 7; t++) {
+      for (int i = 0; i < 64; i++) {
+        SCOPED_TRACE(testing::Message() << s << " " << t << " " << i);
+        EXPECT_EQ(piece_sq[s][t][i], piece_sq[s][t][i ^ 7]);
+        EXPECT_GE(piece_sq[s][t][i], -28);
+        EXPECT_LE(piece_sq[s][t][i], 97);
+        if (t == EMPTY) {
+          EXPECT_EQ(piece_sq[s][t][i], 0);
+        }
+      }
+    }
+  }
+  for (int corner : {A1, H1, A8, H8}) EXPECT_EQ(piece_sq[0][KNIGHT][corner], -7);
+  for (int i = 0; i < 48; i++) EXPECT_EQ(piece_sq[0][KING][i], -25);
+  // Interpolation: stage 5 weighs table 1 by 3 and table 2 by 1; stage 12 is table 3.
+  for (int i = 0; i < 64; i++) {
+    EXPECT_EQ(stage_psq[5][PAWN][i], (3 * piece_sq[1][PAWN][i] + piece_sq[2][PAWN][i]) / 4);
+    EXPECT_EQ(stage_psq[8][KING][i], piece_sq[2][KING][i]);
+    EXPECT_EQ(stage_psq[12][QUEEN][i], piece_sq[3][QUEEN][i]);
+  }
+  EXPECT_EQ(whitef[E1], E8);
+  EXPECT_EQ(outpost_trans[whitef[white_outpost[5]]], bitmask[5]);
+  EXPECT_EQ(outpost_trans[black_outpost[11]], bitmask[11]);
+}
 
 TEST_F(eval_fixture, terms_isolated_by_their_weights) {
   for (const term_case& c : TERM_CASES) {
