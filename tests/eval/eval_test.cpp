@@ -237,6 +237,17 @@ TEST_F(eval_fixture, king_safety_worked_by_hand) {
   EXPECT_EQ(p.king_attack[WHITE], 0);
 }
 
+// The same with White's g-pawn on g3: one shelter defect (factor sqrt(9.786)), so the king
+// safety is (int)(3.266 * -4 * 3.128) = -40 in place of -13; the pawns f2-g2 and g2-h2 are no
+// longer duos (-2 * 9), and g3 is worth 1 less than g2 at stage 0. -1509 - 27 - 18 - 1 = -1555.
+TEST_F(eval_fixture, king_shelter_worked_by_hand) {
+  position p = setup("6k1/pppppppp/8/8/3q4/6P1/PPPPPP1P/6K1 w - -");
+  ASSERT_EQ(p.gstage, 0);
+  EXPECT_EQ(stage_psq[0][PAWN][whitef[G1 + 16]] - stage_psq[0][PAWN][whitef[G1 + 8]], -1);
+  EXPECT_EQ(fresh(p), -1555);
+  EXPECT_EQ(p.king_attack[BLACK], 0);  // fresh() scored a copy
+}
+
 TEST_F(eval_fixture, own_pieces_near_the_king_lower_the_attack) {
   // A White knight on f3 guards its king; Black still has the queen.
   position p = setup("6k1/pppppppp/8/8/3q4/5N2/PPPPPPPP/6K1 w - -");
