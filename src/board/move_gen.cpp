@@ -137,7 +137,7 @@ void position::add_move(int from, int to, move_list* list, char type, tree_searc
     }
     score = ORDER_CAPTURE + v_victim - v_attacker / 8;
     if (bonus + v_victim + 50 < v_attacker) {
-      const int s = bonus + swap(to, *this, wtm, from);
+      const int s = bonus + swap_board(to, sq, wtm, from);
       if (s < -50 && !uncovers_check(*this, from, to, plist[wtm ^ 1][KING][1])) score = 0;
     }
   } else if (e->m == rmove) {
@@ -160,12 +160,12 @@ void position::add_move(int from, int to, move_list* list, char type, tree_searc
     bool exchanged = false;
     bool bonus = false;
     if (pieces[wtm ^ 1] <= 5 && pt == PAWN && static_cast<unsigned>(to - 16) > 31u) {
-      safe = swap(to, *this, wtm, from) >= 0;
+      safe = swap_board(to, sq, wtm, from) >= 0;
       exchanged = true;
       bonus = safe;
     }
     if (!bonus && gives_direct_check(*this, pt, to, king)) {
-      if (!exchanged) safe = swap(to, *this, wtm, from) >= 0;
+      if (!exchanged) safe = swap_board(to, sq, wtm, from) >= 0;
       bonus = safe;
     }
     if (!bonus) bonus = uncovers_check(*this, from, to, king);

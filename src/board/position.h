@@ -149,6 +149,8 @@ struct position {
 
 // Exchange value on sq for side, starting with the piece on from.
 int swap(int sq, position pos, int side, int from);
+// The same, read from a board alone (64 piece codes), which it does not change.
+int swap_board(int sq, const int8_t* board, int side, int from);
 
 // Attack and distance tables, filled once by gen_check_table().
 extern int taxi_cab[64][64];             // [square][square] king distance

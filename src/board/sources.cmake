@@ -6,3 +6,9 @@ target_sources(corvane_core PRIVATE
   src/board/position.cpp
   src/board/swap.cpp
 )
+
+# Positions are copied at every node. For a block of this size GCC picks a string instruction
+# with a slow start-up; a vector loop copies it markedly faster (x86 only).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|i[3-6]86")
+  target_compile_options(corvane_flags INTERFACE -mmemcpy-strategy=vector_loop:-1:noalign)
+endif()

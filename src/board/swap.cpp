@@ -30,9 +30,9 @@ inline void add_attacker(int colour, int piece_value, int square) {
 inline bool on_board(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
 
 // The first piece from (f, r) on in direction (df, dr), or -1 when the walk leaves the board.
-int first_piece(const position& p, int f, int r, int df, int dr) {
+int first_piece(const int8_t* board, int f, int r, int df, int dr) {
   while (on_board(f, r)) {
-    if (p.sq[f + 8 * r] != EMPTY) return f + 8 * r;
+    if (board[f + 8 * r] != EMPTY) return f + 8 * r;
     f += df;
     r += dr;
   }
@@ -40,9 +40,9 @@ int first_piece(const position& p, int f, int r, int df, int dr) {
 }
 
 // Appends the piece on s when it is a slider of the kind that moves along this line.
-void add_slider(const position& p, int s, bool diagonal) {
+void add_slider(const int8_t* board, int s, bool diagonal) {
   if (s < 0) return;
-  const int code = p.sq[s];
+  const int code = board[s];
   const int t = piece_type(code);
   if (t == QUEEN || t == (diagonal ? BISHOP : ROOK)) add_attacker(piece_colour(code), value[t], s);
 }
@@ -51,15 +51,19 @@ int sign(int x) { return (x > 0) - (x < 0); }
 
 }  // namespace
 
-int swap(int sq, position pos, int side, int from) {
+int swap(int sq, position pos, int side, int from) { return swap_board(sq, pos.sq, side, from); }
+
+int swap_board(int sq, const int8_t* position_board, int side, int from) {
+  int8_t board[64];
+  for (int s = 0; s < 64; s++) board[s] = position_board[s];
   const int other = side ^ 1;
   attcks[BLACK] = attcks[WHITE] = 0;
-  add_attacker(side, value[piece_type(pos.sq[from])], from);
+  add_attacker(side, value[piece_type(board[from])], from);
   int next[2];
   next[side] = 1;
   next[other] = 0;
-  int gain = value[piece_type(pos.sq[sq])];
-  pos.sq[from] = EMPTY;
+  int gain = value[piece_type(board[sq])];
+  board[from] = EMPTY;
 
   const int f0 = file_of(sq);
   const int r0 = rank_of(sq);
@@ -71,9 +75,9 @@ int swap(int sq, position pos, int side, int from) {
     const int r = r0 + d[1];
     if (!on_board(f, r)) continue;
     const int s = f + 8 * r;
-    const int code = pos.sq[s];
+    const int code = board[s];
     if (code == EMPTY) {
-      add_slider(pos, first_piece(pos, f + d[0], r + d[1], d[0], d[1]), true);
+      add_slider(board, first_piece(board, f + d[0], r + d[1], d[0], d[1]), true);
       continue;
     }
     const int t = piece_type(code);
@@ -94,7 +98,7 @@ int swap(int sq, position pos, int side, int from) {
     const int f = f0 + d[0];
     const int r = r0 + d[1];
     if (!on_board(f, r)) continue;
-    const int code = pos.sq[f + 8 * r];
+    const int code = board[f + 8 * r];
     if (piece_type(code) == KNIGHT) add_attacker(piece_colour(code), value[KNIGHT], f + 8 * r);
   }
 
@@ -104,11 +108,11 @@ int swap(int sq, position pos, int side, int from) {
     const int f = f0 + d[0];
     const int r = r0 + d[1];
     if (!on_board(f, r)) continue;
-    const int code = pos.sq[f + 8 * r];
+    const int code = board[f + 8 * r];
     if (piece_type(code) == KING) {
       add_attacker(piece_colour(code), value[KING], f + 8 * r);
     } else {
-      add_slider(pos, first_piece(pos, f, r, d[0], d[1]), false);
+      add_slider(board, first_piece(board, f, r, d[0], d[1]), false);
     }
   }
 
@@ -137,10 +141,10 @@ int swap(int sq, position pos, int side, int from) {
 
     // A piece that has captured uncovers the slider standing behind it.
     const int s = chosen.square;
-    if (piece_type(pos.sq[s]) != KNIGHT && s != A1) {
+    if (piece_type(board[s]) != KNIGHT && s != A1) {
       const int df = sign(file_of(s) - f0);
       const int dr = sign(rank_of(s) - r0);
-      add_slider(pos, first_piece(pos, file_of(s) + df, rank_of(s) + dr, df, dr), df != 0 && dr != 0);
+      add_slider(board, first_piece(board, file_of(s) + df, rank_of(s) + dr, df, dr), df != 0 && dr != 0);
     }
 
     next[turn]++;
