@@ -152,6 +152,9 @@ int swap(int sq, position pos, int side, int from);
 // The same, read from a board alone (64 piece codes), which it does not change.
 int swap_board(int sq, const int8_t* board, int side, int from);
 
+// Bonus of the quiescence generators for capturing the enemy pawn on square to (1/100 pawn).
+int advanced_pawn_bonus(const position& p, int to);
+
 // Attack and distance tables, filled once by gen_check_table().
 extern int taxi_cab[64][64];             // [square][square] king distance
 extern uint64_t rook_check_table[64];    // [square] squares on its rank and file

@@ -5,6 +5,9 @@ target_sources(corvane_core PRIVATE
   src/board/move_gen.cpp
   src/board/position.cpp
   src/board/swap.cpp
+  src/board/captures.cpp
+  src/board/checks.cpp
+  src/board/move_text.cpp
 )
 
 # Positions are copied at every node. For a block of this size GCC picks a string instruction
