@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the Release build (slow tests
-# included) and the sanitizer build (everyday tests).
+# included), the sanitizer build (everyday tests), and the fuzz targets for a short while.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
@@ -11,4 +11,6 @@ for preset in release debug-asan; do
   cmake --build --preset "$preset" -j"$jobs"
   ctest --preset "$preset" -j"$jobs" || status=1
 done
+# Every fuzz target over its seed corpus, then a short bounded run.
+./scripts/fuzz.sh "${FUZZ_SECONDS:-30}" || status=1
 exit $status

@@ -14,7 +14,7 @@ struct fen_fields { const char* board; char side; const char* castling; const ch
 const fen_fields POSITIONS[] = {
   {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 'w', "KQkq", "-"},
   {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R", 'w', "KQkq", "-"},
-  {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1", 'b', "kq", "-"},
+  {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1", 'w', "kq", "-"},
   {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R", 'w', "KQ", "-"},
   {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8", 'w', "-", "-"},
   {"4k3/8/8/3pP3/8/8/8/4K3", 'w', "-", "d6"},
