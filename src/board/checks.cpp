@@ -8,6 +8,15 @@ namespace {
 
 bool has(uint64_t set, int square) { return (set >> square) & 1; }
 
+int sign(int x) { return (x > 0) - (x < 0); }
+
+// Whether square s lies on the ray that starts at origin and passes through through.
+bool on_ray(int origin, int through, int s) {
+  int df1 = file_of(through) - file_of(origin), dr1 = rank_of(through) - rank_of(origin);
+  int df2 = file_of(s) - file_of(origin), dr2 = rank_of(s) - rank_of(origin);
+  return sign(df1) == sign(df2) && sign(dr1) == sign(dr2) && df1 * dr2 == df2 * dr1;
+}
+
 }  // namespace
 
 void position::add_cc(int from, int to, move_list* list, char type, int threshold) {
@@ -73,14 +82,21 @@ void position::add_cc(int from, int to, move_list* list, char type, int threshol
     }
   }
 
-  // Discovered check: a slider of the mover behind the vacated square sees the enemy king.
+  // Discovered check: a slider of the mover behind the vacated square sees the enemy king. The
+  // x-ray walk ignores the vacated square itself, so the board needs the move made only when
+  // the destination lies on the walk's ray; otherwise this position gives the same answer.
   if (!has(slide_check_table[from], k)) return;
-  position after = *this;
-  after.sq[to] = sq[from];
-  after.sq[from] = EMPTY;
-  after.wtm ^= 1;
-  bool discovered = has(rook_check_table[from], k) ? after.hor_slide_attack_xray(k, from)
-                                                   : after.dia_slide_attack_xray(k, from);
+  const position* board = this;
+  position after;
+  if (on_ray(k, from, to)) {
+    after = *this;
+    after.sq[to] = sq[from];
+    after.sq[from] = EMPTY;
+    after.wtm ^= 1;
+    board = &after;
+  }
+  bool discovered = has(rook_check_table[from], k) ? board->hor_slide_attack_xray(k, from)
+                                                   : board->dia_slide_attack_xray(k, from);
   if (!discovered) return;
   e.score = threshold + value[victim] + b;
   list->count++;
