@@ -15,7 +15,16 @@ namespace {
 
 inline uint64_t bit(int square) { return uint64_t(1) << square; }
 
-int sign(int x) { return (x > 0) - (x < 0); }
+// The eight line directions: four along ranks and files, then four diagonals.
+const int DIRECTION_FILE[8] = {1, -1, 0, 0, 1, -1, 1, -1};
+const int DIRECTION_RANK[8] = {0, 0, 1, -1, 1, 1, -1, -1};
+const int DIRECTION_STEP[8] = {1, -1, 8, -8, 9, 7, -7, -9};
+
+// [from][to]: index of the direction that leads from one square to the other along a line,
+// -1 when they share no line (or are the same square).
+int8_t direction[64][64];
+// [square][direction]: steps from the square to the board's edge.
+int8_t steps_to_edge[64][8];
 
 }  // namespace
 
@@ -34,6 +43,21 @@ void gen_check_table() {
         slide_check_table[i] |= bit(j);
         check_table[i] |= bit(j);
       }
+    }
+  }
+  for (int i = 0; i < 64; i++) {
+    for (int j = 0; j < 64; j++) direction[i][j] = -1;
+    for (int d = 0; d < 8; d++) {
+      int f = file_of(i) + DIRECTION_FILE[d];
+      int r = rank_of(i) + DIRECTION_RANK[d];
+      int n = 0;
+      while (f >= 0 && f < 8 && r >= 0 && r < 8) {
+        direction[i][f + 8 * r] = static_cast<int8_t>(d);
+        n++;
+        f += DIRECTION_FILE[d];
+        r += DIRECTION_RANK[d];
+      }
+      steps_to_edge[i][d] = static_cast<int8_t>(n);
     }
   }
   static const int diag[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
@@ -116,44 +140,38 @@ int position::dia_slide_attack(int from, int target) const {
 
 // Walks from square towards through, then on beyond it; 1 when the first piece beyond is a
 // slider of the kind that moves along this line and of the other colour than the piece on
-// square. The direction is given as file and rank steps so that a walk never wraps.
+// square. Directions and the number of steps to the board's edge come from tables, so that a
+// walk never wraps.
 namespace {
 
-inline int xray_walk(const int8_t* board, int square, int through, int df, int dr, int kind) {
-  const int own = board[square];
-  int f = file_of(square) + df;
-  int r = rank_of(square) + dr;
-  int s = f + 8 * r;
-  while (s != through) {
-    if (f < 0 || f > 7 || r < 0 || r > 7 || board[s] != EMPTY) return 0;
-    f += df;
-    r += dr;
-    s = f + 8 * r;
+inline int xray_walk(const int8_t* board, int square, int through, int dir, int kind) {
+  const int step = DIRECTION_STEP[dir];
+  for (int s = square + step; s != through; s += step) {
+    if (board[s] != EMPTY) return 0;
   }
-  for (;;) {
-    f += df;
-    r += dr;
-    if (f < 0 || f > 7 || r < 0 || r > 7) return 0;
-    const int code = board[f + 8 * r];
+  int s = through;
+  for (int n = steps_to_edge[through][dir]; n > 0; n--) {
+    s += step;
+    const int code = board[s];
     if (code == EMPTY) continue;
     const int t = piece_type(code);
     if (t != kind && t != QUEEN) return 0;
+    const int own = board[square];
     return own == EMPTY || piece_colour(code) != piece_colour(own);
   }
+  return 0;
 }
 
 }  // namespace
 
 int position::hor_slide_attack_xray(int square, int through) const {
-  const int df = sign(file_of(through) - file_of(square));
-  const int dr = df ? 0 : sign(rank_of(through) - rank_of(square));
-  if (df == 0 && dr == 0) return 0;
-  return xray_walk(sq, square, through, df, dr, ROOK);
+  const int dir = direction[square][through];
+  if (dir < 0 || dir >= 4) return 0;
+  return xray_walk(sq, square, through, dir, ROOK);
 }
 
 int position::dia_slide_attack_xray(int square, int through) const {
-  const int df = sign(file_of(through) - file_of(square));
-  const int dr = sign(rank_of(through) - rank_of(square));
-  if (df == 0 || dr == 0) return 0;
-  return xray_walk(sq, square, through, df, dr, BISHOP);
+  const int dir = direction[square][through];
+  if (dir < 4) return 0;
+  return xray_walk(sq, square, through, dir, BISHOP);
 }
