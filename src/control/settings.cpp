@@ -12,6 +12,8 @@ int HASH_SIZE = 16;
 int xboard = 0;
 int CHESS_SKILL = 100;
 
+const char* const VERSION = "6.70b";
+
 char exec_path[4096] = "";
 char response[60] = "";
 int command_parse = 0;

@@ -20,6 +20,9 @@ extern int HASH_SIZE;          // megabytes, key HASH
 extern int xboard;             // key XBOARD: xboard protocol mode
 extern int CHESS_SKILL;
 
+// Release named by the banner and the xboard name feature.
+extern const char* const VERSION;
+
 // Main-loop globals.
 extern char exec_path[4096];   // program directory prefix, ends in a separator or is empty
 extern char response[60];      // the current input word

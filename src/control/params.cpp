@@ -1,0 +1,222 @@
+#include "control/control.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <string>
+
+#include "control/game_rec.h"
+#include "control/settings.h"
+#include "eval/eval.h"
+#include "search/hash.h"
+
+void resize_hash(long long mb) {
+  if (mb < 0) mb = -mb;
+  if (mb > MAX_HASH_MB) mb = MAX_HASH_MB;
+  HASH_SIZE = static_cast<int>(mb);
+  close_hash();
+  set_hash_size(static_cast<unsigned>(HASH_SIZE));
+}
+
+void set_program_directory(const char* argv0) {
+  exec_path[0] = 0;
+  if (!argv0) return;
+  int cut = -1;
+  for (int i = 0; i < 100 && argv0[i]; ++i)
+    if (argv0[i] == '/' || argv0[i] == '\\') cut = i;
+  if (cut < 0) return;
+  if (cut == 0) {
+    std::strcpy(exec_path, "./");
+    return;
+  }
+  std::memcpy(exec_path, argv0, static_cast<size_t>(cut) + 1);
+  exec_path[cut + 1] = 0;
+}
+
+namespace {
+
+enum key_kind { KEY_INT, KEY_FLOAT, KEY_WORD };
+
+struct param_key {
+  const char* key;
+  key_kind kind;
+  void* target;
+};
+
+const param_key KEYS[] = {
+    {"NULL_MOVE", KEY_INT, &NULL_MOVE},
+    {"VERIFY_MARGIN", KEY_INT, &VERIFY_MARGIN},
+    {"NO_ROOT_LMR_SCORE", KEY_INT, &NO_ROOT_LMR_SCORE},
+    {"EXTEND_TIME_SCORE", KEY_INT, &EXTEND_TIME_SCORE},
+    {"EGTB_PATH", KEY_WORD, EGTB_PATH},
+    {"EGTB_CACHE_SIZE", KEY_FLOAT, &CACHE_SIZE},
+    {"LOG", KEY_INT, &logging},
+    {"GAMBIT_SCORE", KEY_INT, &GAMBIT_SCORE},
+    {"MAX_LOGS", KEY_INT, &MAX_LOGS},
+    {"BOOK_FILE", KEY_WORD, BOOK_FILE},
+    {"START_BOOK", KEY_WORD, START_BOOK},
+    {"HASH", KEY_INT, &HASH_SIZE},
+    {"XBOARD", KEY_INT, &xboard},
+    {"CHESS_SKILL", KEY_INT, &CHESS_SKILL},
+};
+
+// Word values are held in buffers of this many characters (the terminating zero included).
+constexpr size_t WORD_VALUE_SIZE = 4096;
+
+// Reads one white-space delimited word; a word longer than the longest value that fits a buffer
+// is read whole and marked too long by its length. False at the end of the file.
+bool read_word(std::istream& in, std::string& word) {
+  word.clear();
+  int c;
+  while ((c = in.get()) != EOF && std::isspace(c)) {
+  }
+  if (c == EOF) return false;
+  do {
+    if (word.size() < WORD_VALUE_SIZE) word.push_back(static_cast<char>(c));
+  } while ((c = in.get()) != EOF && !std::isspace(c));
+  if (c != EOF) in.unget();
+  return true;
+}
+
+void skip_line(std::istream& in) {
+  in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+}
+
+// Converts a whole word to a number of the key's kind; false when it is none.
+bool to_int(const std::string& w, int* out) {
+  if (w.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  long long v = std::strtoll(w.c_str(), &end, 10);
+  if (errno == ERANGE || *end || end == w.c_str() || v < std::numeric_limits<int>::min() ||
+      v > std::numeric_limits<int>::max())
+    return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+bool to_float(const std::string& w, float* out) {
+  if (w.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  double v = std::strtod(w.c_str(), &end);
+  if (errno == ERANGE || *end || end == w.c_str() || !(v > -1e30 && v < 1e30)) return false;
+  *out = static_cast<float>(v);
+  return true;
+}
+
+}  // namespace
+
+int read_params(std::istream& in) {
+  int hash_given = 0;
+  std::string word, value;
+  while (read_word(in, word)) {
+    if (word[0] == '#') {
+      skip_line(in);
+      continue;
+    }
+    const param_key* key = nullptr;
+    for (const param_key& k : KEYS)
+      if (word == k.key) key = &k;
+    if (!key) {
+      skip_line(in);
+      continue;
+    }
+    if (!read_word(in, value)) break;
+    bool ok = false;
+    switch (key->kind) {
+      case KEY_INT: {
+        int v;
+        ok = to_int(value, &v);
+        if (ok) *static_cast<int*>(key->target) = v;
+        break;
+      }
+      case KEY_FLOAT: {
+        float v;
+        ok = to_float(value, &v);
+        if (ok) *static_cast<float*>(key->target) = v;
+        break;
+      }
+      case KEY_WORD:
+        ok = value.size() < WORD_VALUE_SIZE;
+        if (ok) std::memcpy(key->target, value.c_str(), value.size() + 1);
+        break;
+    }
+    if (!ok) {
+      std::printf("Error (bad value in search.par): %s\n", key->key);
+      skip_line(in);
+      continue;
+    }
+    if (key->target == &HASH_SIZE) {
+      if (HASH_SIZE < 0) HASH_SIZE = HASH_SIZE == std::numeric_limits<int>::min()
+                                         ? std::numeric_limits<int>::max()
+                                         : -HASH_SIZE;
+      hash_given = 1;
+    }
+  }
+  return hash_given;
+}
+
+void read_param_file() {
+  std::string name = std::string(exec_path) + "search.par";
+  std::ifstream in(name);
+  if (!in) in.open("search.par");
+  if (!in) {
+    std::printf("Error(NoParFile--Using defaults)");
+    return;
+  }
+  if (read_params(in)) resize_hash(HASH_SIZE);
+}
+
+namespace {
+
+// Parses a whole argument as a number; false when it is none.
+bool arg_number(const char* text, double* out) {
+  if (!text || !*text) return false;
+  errno = 0;
+  char* end = nullptr;
+  double v = std::strtod(text, &end);
+  if (errno == ERANGE || *end || !(v > -1e30 && v < 1e30)) return false;
+  *out = v;
+  return true;
+}
+
+}  // namespace
+
+int apply_arguments(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (!std::strcmp(a, "xb")) {
+      xboard = 1;
+    } else if (!std::strcmp(a, "hash")) {
+      int mb;
+      if (i + 1 < argc && to_int(argv[i + 1], &mb)) {
+        resize_hash(mb);
+      } else {
+        std::printf("Error (bad argument): hash\n");
+      }
+      if (i + 1 < argc) ++i;
+    } else if (!std::strcmp(a, "setvalue")) {
+      double v;
+      if (i + 2 < argc && arg_number(argv[i + 2], &v)) {
+        set_score_value(argv[i + 1], static_cast<float>(v));
+      } else {
+        std::printf("Error (bad argument): setvalue\n");
+      }
+      i += i + 2 < argc ? 2 : argc - 1 - i;
+    } else if (!std::strcmp(a, "test")) {
+      double seconds;
+      if (i + 3 >= argc || !arg_number(argv[i + 3], &seconds) || seconds < 0) {
+        std::printf("Error (bad argument): test\n");
+        return 1;
+      }
+      game.test_suite(argv[i + 1], argv[i + 2], static_cast<float>(seconds));
+      return 0;
+    }
+  }
+  return -1;
+}
