@@ -136,7 +136,9 @@ struct position {
   void rook_cc(move_list* list, int from, int threshold);
   void bishop_cc(move_list* list, int from, int threshold);
 
-  // Move text: SAN out, SAN or coordinate notation in.
+  // Move text: SAN out, SAN or coordinate notation in. print_move writes at most 7 characters
+  // and the NUL into out; parse_move returns the one legal move the text names, or no move.
+  // ts feeds the move generator only (null: a scratch record).
   void print_move(move m, char* out, tree_search* ts);
   move parse_move(const char* text, tree_search* ts);
 
