@@ -38,9 +38,15 @@ position tb_position(const char* fen) {
 }
 
 tb_dir::tb_dir(bool marked) {
+  // A name no other test process uses at the same time; nothing here throws.
+  static int count = 0;
+  std::error_code ec;
+  std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+  if (ec) base = ".";
   std::random_device rd;
-  auto dir = std::filesystem::temp_directory_path() / ("corvane-tb-" + std::to_string(rd()));
-  std::filesystem::create_directories(dir);
+  std::filesystem::path dir = base / ("corvane-tb-" + std::to_string(rd()) + "-" +
+                                      std::to_string(++count));
+  std::filesystem::create_directories(dir, ec);
   if (marked) std::ofstream(dir / TB_MARKER) << "corvane tablebases\n";
   path = dir.string();
 }
