@@ -87,6 +87,12 @@ TEST(exec_move, castling_through_or_into_attack) {
   EXPECT_EQ(after.fifty, 1);
 }
 
+TEST(exec_move, castling_never_leaves_check) {
+  position p = from_fen("4r1k1/8/8/8/8/8/8/4K2R w K -");
+  ASSERT_EQ(p.check, 1);
+  EXPECT_EQ(p.exec_move(move(E1, G1, MOVE_CASTLE), 0), 0);
+}
+
 TEST(exec_move, chess960_castling_moves_king_and_rook_to_their_squares) {
   position p = from_fen("2r1k3/8/8/8/8/8/8/RK6 w A -");
   position after;

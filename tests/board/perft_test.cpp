@@ -1,3 +1,6 @@
+#include <set>
+#include <string>
+
 #include "board_test_util.h"
 #include "perft_cases.h"
 
@@ -54,12 +57,39 @@ int naive_attacked(const position& p, int target, int side) {
   return 0;
 }
 
+// The legal moves of a position in check, found without the generator's check filter: every
+// pseudo-legal move is played on a bare board and the mover's king tested with the naive
+// attack test.
+std::set<std::string> legal_by_brute_force(const position& p) {
+  position free = p;
+  free.check = 0;
+  move_list list;
+  free.allmoves(&list, scratch());
+  std::set<std::string> legal;
+  for (int i = 0; i < list.count; i++) {
+    const move m = list.mv[i].m;
+    if (m.type & MOVE_CASTLE) continue;
+    position next = p;
+    if (m.type & MOVE_EP) next.sq[p.wtm == WHITE ? m.to - 8 : m.to + 8] = EMPTY;
+    next.sq[m.to] = next.sq[m.from];
+    next.sq[m.from] = EMPTY;
+    const int king = piece_type(next.sq[m.to]) == KING ? m.to : p.plist[p.wtm][KING][1];
+    if (!naive_attacked(next, king, p.wtm ^ 1)) legal.insert(text_of(m));
+  }
+  return legal;
+}
+
 // Walks the move tree and checks, after every legal move, the incrementally kept lists,
 // material, keys, game stage and check flag against the same data rebuilt from the board, and
 // the attack test against a naive one. In check, the list must hold exactly the legal moves.
 void walk(position& p, int depth, uint64_t& visited) {
   move_list list;
   p.allmoves(&list, scratch());
+  if (p.check) {
+    std::set<std::string> listed;
+    for (int i = 0; i < list.count; i++) listed.insert(text_of(list.mv[i].m));
+    ASSERT_EQ(listed, legal_by_brute_force(p));
+  }
   for (int i = 0; i < list.count; i++) {
     position next = p;
     const int legal = next.exec_move(list.mv[i].m, 0);
