@@ -55,9 +55,13 @@ int takeback(int n) {
   if (g.half_move % 2 == 0) g.p_side = 0;
   if (g.p_side == 0 && n == 1) g.p_side = 1;
 
+  // The board display names the last move from last_pos, so it follows the replay: it is the
+  // position before the last move replayed.
+  g.last_pos = g.pos;
   for (int k = g.reset_half_move; k <= g.half_move - n - 1 && k <= MAX_GAME; k++) {
     position next = g.pos;
     if (!next.exec_move(g.move_history[k - 1], 0)) break;
+    g.last_pos = g.pos;
     g.pos = next;
   }
 

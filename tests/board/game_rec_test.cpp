@@ -56,6 +56,7 @@ TEST(game_rec, constructed_state) {
 TEST_F(takeback_test, one_half_move_keeps_the_human_on_white) {
   ASSERT_EQ(setup_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"), 1);
   record("e2e4");
+  const position after_e4 = game.pos;
   record("e7e5");
   const position after_e5 = game.pos;
   record("g1f3");
@@ -65,6 +66,9 @@ TEST_F(takeback_test, one_half_move_keeps_the_human_on_white) {
   EXPECT_EQ(game.pos.hcode, after_e5.hcode);
   EXPECT_EQ(std::memcmp(game.pos.sq, after_e5.sq, sizeof after_e5.sq), 0);
   EXPECT_EQ(game.movelist.count, 29 + 2);  // 29 legal moves plus two blocked castling moves
+  // The display's last move is e7-e5, played on the position after e2-e4.
+  EXPECT_EQ(text_of(game.pos.last), "e7e5");
+  EXPECT_EQ(game.last_pos.hcode, after_e4.hcode);
 }
 
 TEST_F(takeback_test, two_half_moves_back_to_the_start) {
