@@ -51,6 +51,8 @@ int position::exec_move(move m, int ply) {
   const int opp = me ^ 1;
   const int piece = sq[from];
   const int pt = piece_type(piece);
+  // A move of no piece of the side to move (a stale hint or a garbled record) is refused.
+  if (piece == EMPTY || piece_colour(piece) != me) return 0;
 
   sq[from] = EMPTY;
 

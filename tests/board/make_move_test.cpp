@@ -93,6 +93,14 @@ TEST(exec_move, castling_never_leaves_check) {
   EXPECT_EQ(p.exec_move(move(E1, G1, MOVE_CASTLE), 0), 0);
 }
 
+TEST(exec_move, refuses_a_move_of_no_own_piece) {
+  position p = from_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+  position q = p;
+  EXPECT_EQ(q.exec_move(move(square("e3"), square("e4"), MOVE_PAWN), 0), 0);
+  q = p;
+  EXPECT_EQ(q.exec_move(move(square("e7"), square("e5"), MOVE_PAWN | MOVE_DOUBLE), 0), 0);
+}
+
 TEST(exec_move, chess960_castling_moves_king_and_rook_to_their_squares) {
   position p = from_fen("2r1k3/8/8/8/8/8/8/RK6 w A -");
   position after;
