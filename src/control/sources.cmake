@@ -3,6 +3,7 @@ target_sources(corvane_core PRIVATE
   src/control/epd.cpp
   src/control/game_rec.cpp
   src/control/input.cpp
+  src/control/logs.cpp
   src/control/main_loop.cpp
   src/control/params.cpp
   src/control/settings.cpp

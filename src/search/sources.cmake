@@ -2,4 +2,10 @@ target_sources(corvane_core PRIVATE
   src/search/tree.cpp
   src/search/tb_probe.cpp
   src/search/hash_tables.cpp
+  src/search/clock.cpp
+  src/search/search_time.cpp
+  src/search/qsearch.cpp
+  src/search/pvs.cpp
+  src/search/search_driver.cpp
+  src/search/thinking.cpp
 )

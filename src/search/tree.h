@@ -18,6 +18,14 @@ struct search_node {
   game_rec* gr = nullptr;    // the game the tree belongs to
   search_node* prev = nullptr;  // ply - 1, null at the root
   search_node* next = nullptr;  // ply + 1, null at ply MAX_PLY
+
+  // Principal-variation search of pos with the window (alpha, beta) and depth plies left: the
+  // score from the side to move's view, or ABORT_SCORE when the search was stopped.
+  int pvs(int alpha, int beta, int depth);
+  // Quiescence search of pos; qply counts the plies made inside it. Never stops early.
+  int qsearch(int alpha, int beta, int qply);
+  // This ply's line becomes m followed by the line of the next ply.
+  void pc_update(move m);
 };
 
 struct tree_search {
@@ -80,6 +88,14 @@ struct tree_search {
   int book_misses = 0;
 
   tree_search();
+  // Finds the move to play in p with a target of cs centiseconds; T is the game's half-move
+  // number of p. Returns 0 when there is no move (no legal move, or an unusable ponder reply).
+  move search(position p, int cs, int T, game_rec* g);
+  // One root pass with the window (alpha, beta) at depth plies; its best score or ABORT_SCORE.
+  int root_pass(int alpha, int beta, int depth);
+  // The thinking line of the current root line with score, on standard output and in the log.
+  void search_display(int score);
+  void log_search(int score);
   // Links the plies to each other, to this tree and to the game record g.
   void link(game_rec* g);
   // Clears the counters, killers, history and reply tables before a search.

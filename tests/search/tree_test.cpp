@@ -15,8 +15,12 @@ TEST(tree_search, plies_are_linked_to_one_tree_and_game) {
     EXPECT_EQ(ts->node[i].ply, i);
     EXPECT_EQ(ts->node[i].ts, ts.get());
     EXPECT_EQ(ts->node[i].gr, g);
-    if (i > 0) EXPECT_EQ(ts->node[i].prev, &ts->node[i - 1]);
-    if (i < MAX_PLY) EXPECT_EQ(ts->node[i].next, &ts->node[i + 1]);
+    if (i > 0) {
+      EXPECT_EQ(ts->node[i].prev, &ts->node[i - 1]);
+    }
+    if (i < MAX_PLY) {
+      EXPECT_EQ(ts->node[i].next, &ts->node[i + 1]);
+    }
   }
 }
 

@@ -1,0 +1,73 @@
+// The log file: its name, its opening at start-up and its header, and the writer the search uses.
+#include "control/logs.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "control/settings.h"
+
+std::ofstream logfile;
+
+void write_out(const char* text) {
+  if (!logging || text == nullptr) return;
+  logfile << text;
+}
+
+namespace {
+
+// Creates name only when no file (or link) of that name exists: 1 when created, 0 when the name
+// is taken, -1 when it cannot be created for another reason.
+int create_new(const char* name) {
+  errno = 0;
+  std::FILE* f = std::fopen(name, "wx");
+  if (f == nullptr) return errno == EEXIST ? 0 : -1;
+  std::fclose(f);
+  return 1;
+}
+
+// The i-th numbered log name in the program directory; false when it does not fit.
+bool numbered_name(char* out, size_t size, int i) {
+  const char* fmt = i <= 9 ? "%srun_00%i.log" : i <= 99 ? "%srun_0%i.log" : "%srun_%i.log";
+  const int n = std::snprintf(out, size, fmt, exec_path, i);
+  return n > 0 && size_t(n) < size;
+}
+
+}  // namespace
+
+int open_log() {
+  if (!logging) return 0;
+  if (MAX_LOGS == 1) {
+    logfile.open("run.log", std::ios::out | std::ios::app);
+  } else if (MAX_LOGS == -1) {
+    logfile.open("run.log", std::ios::out | std::ios::trunc);
+  } else if (MAX_LOGS != 0) {
+    const long long last = std::llabs(static_cast<long long>(MAX_LOGS));
+    char name[sizeof exec_path + 32];
+    for (long long i = 1; i <= last && i <= 999999999; i++) {
+      if (!numbered_name(name, sizeof name, int(i))) break;
+      const int made = create_new(name);
+      if (made < 0) break;
+      if (made == 0) continue;
+      logfile.open(name, std::ios::out | std::ios::app);
+      break;
+    }
+  }
+  if (!logfile.is_open()) {
+    std::fputs("Error(Can't open logging file!)\n", stdout);
+    std::fflush(stdout);
+    logging = 0;
+    return 0;
+  }
+  logfile.clear();
+  logfile << "===============================\n"
+          << "=\n"
+          << "= Log file for Corvane v6.70b\n"
+          << "=\n"
+          << "===============================\n";
+  return 1;
+}
+
+void close_log() {
+  if (logfile.is_open()) logfile.close();
+}

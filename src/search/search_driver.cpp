@@ -1,0 +1,333 @@
+// The search driver: book and ponder handling, iterative deepening with aspiration windows, and
+// the root pass with its own move selection, playing-strength skip, extension and reductions.
+#include "search/search.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "book/book.h"
+#include "control/game_rec.h"
+#include "control/logs.h"
+#include "control/settings.h"
+#include "eval/eval.h"
+#include "search/hash.h"
+#include "search/tb_probe.h"
+
+namespace {
+
+// The tree and root key of the last ponder search: its move is only reused for that very
+// position, never for a same-looking move after a new game, a set-up or a takeback.
+const tree_search* pondered_tree = nullptr;
+uint64_t pondered_key = 0;
+
+// The first legal move of p in generation order, 0 when there is none.
+move first_legal_move(const position& p, tree_search* ts, move_list* scratch) {
+  position root = p;
+  root.allmoves(scratch, ts);
+  for (int i = 0; i < scratch->count; i++) {
+    position after = p;
+    if (after.exec_move(scratch->mv[i].m, 0)) return scratch->mv[i].m;
+  }
+  return move();
+}
+
+int men_on_board(const position& p) {
+  return p.pieces[0] + p.pieces[1] + p.plist[0][PAWN][0] + p.plist[1][PAWN][0];
+}
+
+}  // namespace
+
+move tree_search::search(position p, int cs, int T, game_rec* g) {
+  if (node[0].gr != g) link(g);
+  root_half_move = T;
+  root_wtm = p.wtm;
+  log_search_start(p);
+
+  start_depth = 1;
+  nodes = evals = exten = qchecks = pawn_hash_hits = hash_hits = hash_moves = 0;
+  qnodes = null_cuts = int_iter = egtb_probes = egtb_hits = fail_high = fail_high_first = 0;
+  score_hash_hits = 0;
+  h_id = next_hash_age(h_id);
+
+  if (pondering) {
+    if (g->book && pc[0][1].is_null())
+      ponder_move = opening_book(p.hcode, p, g);
+    else
+      ponder_move = pc[0][1];
+    char san[16] = {};
+    if (!ponder_move.is_null()) p.print_move(ponder_move, san, this);
+    if (ponder_move.is_null() || !p.exec_move(ponder_move, 0)) {
+      ponder_time = 0;
+      return move();
+    }
+    root_wtm = p.wtm;
+    if (post) {
+      std::printf("Hint: %s\n", san);
+      std::fflush(stdout);
+    }
+    if (logging) {
+      char line[64];
+      std::snprintf(line, sizeof line, "***** Ponder Move: %s *****\n", san);
+      write_out(line);
+    }
+    if (T >= 1 && T <= MAX_GAME) g->hash_history[T - 1] = p.hcode;
+    doublings = 0;
+  }
+
+  root_tb = men_on_board(p) > EGTB ? -1 : probe_tb(&p, 0);
+
+  if (g->book && !pondering) {
+    book_move = opening_book(p.hcode, p, g);
+    if (!book_move.is_null()) {
+      pc[0][0] = book_move;
+      pc[0][1] = move();
+      log_move_line("Book Move Found: %s\n", book_move, p, this);
+      std::fflush(stdout);
+      return book_move;
+    }
+    book_misses++;
+    if (book_misses > 2) g->book = 0;
+  }
+
+  const bool ponder_hit = ponder_done == 1 && p.last == ponder_move && !pc[0][0].is_null() &&
+                          pondered_tree == this && pondered_key == p.hcode;
+  if (ponder_hit) {
+    const int rest = ponder_target(cs, doublings, ponder_time);
+    if (rest <= 0) {
+      log_move_line("Guessed Last Move! Returning: %s\n", pc[0][0], p, this);
+      std::fflush(stdout);
+      return pc[0][0];
+    }
+    h_id -= 1;
+    write_out("Guessed last move, but searching deeper...\n");
+    std::fflush(stdout);
+    limit = rest;
+  } else {
+    pc[0][0] = move();
+    limit = cs;
+  }
+
+  start_depth = 1;
+  node[0].pos = p;
+  node[0].pos.hmove = move();
+  node[0].mate_threat = 0;
+  ponder_done = 0;
+  ponder_time = 0;
+  search_time_bounds(cs, g->timeleft[p.wtm], g->mttc, xboard, max_time, test_mode || analysis_mode,
+                     &limit, &max_limit);
+  start_time = GetTime();
+  last_depth = 1;
+  clear_for_search();
+  if (logging) {
+    char line[160];
+    std::snprintf(line, sizeof line, "Target search time: %i, max %i, timeleft (%i %i)\n", limit,
+                  max_limit, int(g->timeleft[BLACK]), int(g->timeleft[WHITE]));
+    write_out(line);
+    std::snprintf(line, sizeof line, "Starting depth: %i\n", start_depth);
+    write_out(line);
+  }
+  if (pondering) {
+    pondered_tree = this;
+    pondered_key = p.hcode;
+  }
+
+  // Without a legal move there is nothing to search: every pass would fail low for ever.
+  const move fallback = first_legal_move(p, this, &node[1].moves);
+  if (fallback.is_null()) {
+    pc[0][0] = pc[0][1] = move();
+    if (pondering) pondered_tree = nullptr;
+    write_out("No legal move in the position\n");
+    write_out("---------------------------------------------------------------\n");
+    return move();
+  }
+
+  const int depth_limit = search_depth_limit(max_depth);
+  const int last_iteration = depth_limit + 1 < 127 ? depth_limit + 1 : 127;
+  for (max_ply = start_depth; max_ply < last_iteration; max_ply++) {
+    nodes++;
+    int alpha = -MATE, beta = MATE;
+    if (max_ply > 3) {
+      alpha = last_score - 15;
+      beta = last_score + 15;
+    }
+    bool failed_high = false, failed_low = false;
+    root_alpha = alpha;
+    root_beta = beta;
+    int best;
+    for (;;) {
+      best = root_pass(root_alpha, root_beta, failed_high ? max_ply - 2 : max_ply - 1);
+      if (best == ABORT_SCORE) break;
+      int new_alpha, new_beta;
+      // A bound already at the mate limit cannot be widened: the pass then stands.
+      if (best <= root_alpha && !failed_high && root_alpha > -MATE) {
+        failed_low = true;
+        failed_high = false;
+        new_beta = root_alpha + 1;
+        new_alpha = best + 2 * (root_alpha - last_score);
+        if (new_alpha < -MATE) new_alpha = -MATE;
+      } else if (best >= root_beta && !failed_low && root_beta < MATE) {
+        failed_high = true;
+        failed_low = false;
+        new_alpha = root_beta - 1;
+        new_beta = best + 2 * (root_beta - last_score);
+        if (new_beta > MATE) new_beta = MATE;
+      } else {
+        break;
+      }
+      const int low_floor = last_score - 500 > -5000 ? last_score - 500 : -5000;
+      const int high_ceiling = last_score + 500 < 5000 ? last_score + 500 : 5000;
+      if (new_alpha < low_floor) new_alpha = -MATE;
+      if (new_beta > high_ceiling) new_beta = MATE;
+      root_alpha = new_alpha;
+      root_beta = new_beta;
+    }
+
+    node[0].pos.hmove = pc[0][0];
+    if (best != ABORT_SCORE && post) {
+      search_display(best);
+      shown_depth = max_ply;
+    }
+    if (inter(this)) break;
+    if (best == ABORT_SCORE) break;
+    last_score = best;
+    last_depth = max_ply;
+    if (std::abs(best) > 9999000 && max_ply > 2) break;
+  }
+
+  int elapsed = GetTime() - start_time;
+  if (elapsed == 0) elapsed = 1;
+  if (pondering) {
+    ponder_done = 1;
+    ponder_time = elapsed;
+  }
+  if (fail_high == 0) fail_high = 1;
+  search_statistics(this, elapsed);
+
+  // A search that ends without a best move still plays: the first legal move.
+  if (pc[0][0].is_null() && !pondering) pc[0][0] = fallback;
+
+  if (logging) {
+    char line[128];
+    if (pondering) {
+      std::snprintf(line, sizeof line,
+                    "***** Pondering ended ***** Time: %i, Time required doublings: %i\n",
+                    ponder_time, doublings);
+      write_out(line);
+    } else {
+      log_move_line("Return move from search: %s\n", pc[0][0], p, this);
+    }
+    write_out("---------------------------------------------------------------\n");
+  }
+  return pc[0][0];
+}
+
+int tree_search::root_pass(int alpha, int beta, int depth) {
+  search_node& root = node[0];
+  search_node& child = node[1];
+  position& rp = root.pos;
+  game_rec* g = root.gr;
+  nodes++;
+  int best = -MATE;
+
+  if (rp.hmove.is_null()) {
+    const uint64_t key = alpha != beta - 1 ? rp.hcode ^ PV_KEY_MASK : rp.hcode;
+    int type = 4, entry_depth = -2, threat = 0;
+    get_hash(&key, &type, &entry_depth, &threat, &rp.hmove);
+  }
+  rp.rmove = move();
+  rp.cmove = move();
+  rp.allmoves(&root.moves, this);
+  move_list& list = root.moves;
+
+  const int skill = g->skill;
+  int a = alpha;
+  int searched = 0;
+  for (int i = 0; i < list.count && best < beta; i++) {
+    select_move(list, i);
+    const move m = list.mv[i].m;
+    const int order = list.mv[i].score;
+    const bool first = searched == 0;
+
+    if (skill < 50 && !first && int(((m.from + m.to) ^ rp.hcode) & 63) > skill &&
+        ((m.from ^ m.to ^ rp.hcode) & 3) == 3)
+      continue;
+    child.pos = rp;
+    if (!child.pos.exec_move(m, 0)) continue;
+
+    int e = 0;
+    if (depth <= 2) {
+      if (child.pos.check && order >= SEARCH_QUIET_LIMIT) {
+        e = 1;
+        exten++;
+      }
+    } else if (depth >= 5 && !rp.check && best > last_score - NO_ROOT_LMR_SCORE && !first &&
+               !child.pos.check && order < SEARCH_QUIET_LIMIT && best >= -(MATE_THRESHOLD - 1)) {
+      const int r = -child.pvs(-a - 1, -a, depth - depth / 2 - 1);
+      if (r == -ABORT_SCORE) return ABORT_SCORE;
+      if (r <= a) {
+        e = -1;
+        if (order < -10 * depth * depth) {
+          if (depth / 2 <= 3) continue;
+          e = -3;
+        }
+      }
+    }
+
+    tb_hit = 0;
+    const int n = depth + e;
+    int score;
+    if (n <= 0) {
+      score = -child.qsearch(-beta, -a, 0);
+    } else if (first) {
+      score = -child.pvs(-beta, -a, n - 1);
+      if (score == -ABORT_SCORE) return ABORT_SCORE;
+      if (score > MATE_THRESHOLD && tb_hit && score <= root_tb) score = a;
+    } else {
+      score = -child.pvs(-a - 1, -a, n - 1);
+      if (score == -ABORT_SCORE) return ABORT_SCORE;
+      if (score > MATE_THRESHOLD && tb_hit && score <= root_tb) score = a;
+      if (a < score && score <= MATE_THRESHOLD - 1) {
+        score = -child.pvs(-beta, -a, depth + (e > 0 ? e : 0) - 1);
+        if (score == -ABORT_SCORE) return ABORT_SCORE;
+      }
+    }
+    if (score == -ABORT_SCORE) return ABORT_SCORE;
+
+    if (first && score <= a) extend_search_time(this, score);
+
+    if (score > best) best = score;
+    if (score > a) {
+      rp.hmove = m;
+      const bool cut = score >= beta;
+      if (cut) {
+        fail_high++;
+        if (i == 0) fail_high_first++;
+        fail_state = 1;
+        pc[0][0] = m;
+        pc[0][1] = move();
+      } else {
+        pc[0][0] = m;
+        int j = 1;
+        for (; j < MAX_PLY; j++) {
+          if (pc[1][j].is_null()) break;
+          pc[0][j] = pc[1][j];
+        }
+        pc[0][j] = move();
+      }
+      change_score = score;
+      change_depth = max_ply;
+      if (post && !(first && cut)) search_display(score);
+      log_search(score);
+      fail_state = 0;
+      a = score;
+    }
+    searched++;
+  }
+
+  if (alpha != beta - 1) {
+    const uint64_t masked = rp.hcode ^ PV_KEY_MASK;
+    put_hash(&masked, best, alpha, beta, depth, rp.hmove, root.mate_threat, h_id);
+  }
+  put_hash(&rp.hcode, best, alpha, beta, depth, rp.hmove, root.mate_threat, h_id);
+  return best;
+}
