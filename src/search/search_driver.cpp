@@ -31,6 +31,13 @@ move first_legal_move(const position& p, tree_search* ts, move_list* scratch) {
   return move();
 }
 
+// A clock in centiseconds as a whole number, truncated and kept inside the int range.
+int whole_centiseconds(float t) {
+  if (!(t < 2147483647.0f)) return 2147483647;
+  if (t < -2147483647.0f) return -2147483647;
+  return int(t);
+}
+
 int men_on_board(const position& p) {
   return p.pieces[0] + p.pieces[1] + p.plist[0][PAWN][0] + p.plist[1][PAWN][0];
 }
@@ -121,7 +128,8 @@ move tree_search::search(position p, int cs, int T, game_rec* g) {
   if (logging) {
     char line[160];
     std::snprintf(line, sizeof line, "Target search time: %i, max %i, timeleft (%i %i)\n", limit,
-                  max_limit, int(g->timeleft[BLACK]), int(g->timeleft[WHITE]));
+                  max_limit, whole_centiseconds(g->timeleft[BLACK]),
+                  whole_centiseconds(g->timeleft[WHITE]));
     write_out(line);
     std::snprintf(line, sizeof line, "Starting depth: %i\n", start_depth);
     write_out(line);
