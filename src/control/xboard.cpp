@@ -1,23 +1,396 @@
-// The state that the xboard protocol keeps beside the game: a refused set-up, the clocks the
-// interface last sent, and the console word that starts a test suite. The protocol commands
-// themselves are entries of the command table.
+// The xboard protocol (version 2) and the commands it shares with the console: feature
+// negotiation, clocks and time controls, the modes that decide which side the engine plays,
+// position set-up by FEN and by edit mode, analysis, take-backs, and the data an interface or a
+// chess server passes on. Every argument is read through the buffered input layer, and every
+// number or word from outside is checked before it reaches the game.
 #include "control/xboard.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "board/position.h"
+#include "control/control.h"
 #include "control/game_rec.h"
+#include "control/input.h"
+#include "control/logs.h"
 #include "control/settings.h"
+#include "eval/eval.h"
+#include "search/hash.h"
+#include "search/tree.h"
 
 int refuse_position = 0;
 
 namespace {
 
+enum { REST_SIZE = 256, FEN_FIELD_SIZE = 256 };
+
+const char* const START_BOARD = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+
+// The command being run, for its error lines.
+const char* command = "";
+
 // The last values of `time` and `otim`, centiseconds; negative while the interface has sent
-// none in this game.
+// none since the last set-up.
 float engine_clock = -1.0f;
 float opponent_clock = -1.0f;
+
+void flush_out() { std::fflush(stdout); }
+
+// An argument that is missing or not what the command needs: the setting stays, the rest of the
+// line is dropped so that its words are not run as commands, and the protocol's error line says
+// so. At the end of the input the run ends instead.
+void bad_argument(input_status s) {
+  if (s == INPUT_EOF) {
+    end_input();
+    return;
+  }
+  input_drop_line();
+  std::printf("Error (bad argument): %s\n", command);
+  flush_out();
+}
+
+bool read_int(int* out) {
+  const input_status s = input_int(out);
+  if (s == INPUT_OK) return true;
+  bad_argument(s);
+  return false;
+}
+
+bool read_float(float* out) {
+  const input_status s = input_float(out);
+  if (s == INPUT_OK) return true;
+  bad_argument(s);
+  return false;
+}
+
+bool read_word(char* out, size_t size) {
+  const input_status s = input_word(out, size);
+  if (s == INPUT_OK) return true;
+  bad_argument(s);
+  return false;
+}
+
+void cmd_xboard() { xboard = 1; }
+
+void cmd_protover() {
+  int version = 0;
+  if (!read_int(&version) || version < 2) return;
+  std::printf("\n");
+  std::printf("feature setboard=1\n");
+  std::printf("feature playother=1\n");
+  std::printf("feature usermove=1\n");
+  std::printf("feature ics=1\n");
+  std::printf("feature memory=1\n");
+  std::printf("feature variants=\"normal,nocastle,fischerandom\"\n");
+  std::printf("feature myname=\"Corvane v%s\"\n", VERSION);
+  std::printf("feature option=\"Playing Strength -slider %d 1 100\"\n", game.skill);
+  std::printf("feature done=1\n");
+  flush_out();
+}
+
+void cmd_drop_line() { input_drop_line(); }
+
+void cmd_new() {
+  if (!game.ts.analysis_mode) {
+    game.force = 0;
+    game.book = 1;
+    game.book_learn_on = 0;
+  }
+  game.ts.book_misses = 0;
+  game.ts.max_depth = 200;
+  game.ts.max_time = 3600000;
+  position_set_up(game.setboard(START_BOARD, 'w', "KQkq", "-"));
+}
+
+void cmd_force() { game.force = 1; }
+
+void cmd_go() {
+  if (refuse_position) {
+    std::printf("Error (illegal position): go\n");
+    flush_out();
+    return;
+  }
+  game.force = 0;
+  game.ts.analysis_mode = 0;
+  game.p_side = game.pos.wtm ^ 1;
+  engine_takes_side();
+}
+
+void cmd_playother() {
+  game.force = 0;
+  game.ts.analysis_mode = 0;
+  game.p_side = game.pos.wtm;
+  engine_takes_side();
+}
+
+// `white` and `black`: side is to move and the engine plays the other side.
+void set_side_to_move(int side) {
+  position& p = game.pos;
+  // An en-passant square belongs to the side that was to move; kept, it would let the other
+  // side's pawns take backwards.
+  if (p.wtm != side) p.ep = 0;
+  p.wtm = side;
+  game.p_side = side;
+  game.force = 0;
+  p.gen_code();
+  p.check = p.attacked(p.plist[side][KING][1], side ^ 1);
+  engine_takes_side();
+}
+
+void cmd_white() { set_side_to_move(WHITE); }
+void cmd_black() { set_side_to_move(BLACK); }
+
+void cmd_level() {
+  int moves = 0;
+  char base_word[REST_SIZE];
+  float inc = 0.0f;
+  if (!read_int(&moves) || !read_word(base_word, sizeof base_word) || !read_float(&inc)) return;
+  const double base = level_base_seconds(base_word);
+  if (base < 0.0 || moves < 0 || !(inc >= 0.0f && inc <= 3600.0f)) {
+    bad_argument(INPUT_BAD);
+    return;
+  }
+  game.mttc = moves;
+  game.omttc = moves;
+  game.base = static_cast<float>(base);
+  game.inc = inc;
+  game.timeleft[BLACK] = game.timeleft[WHITE] = game.base * 100.0f;
+}
+
+void cmd_st() {
+  int seconds = 0;
+  if (read_int(&seconds)) game.ts.max_time = seconds < 1 ? 1 : seconds > 3600000 ? 3600000 : seconds;
+}
+
+void cmd_sd() {
+  int depth = 0;
+  if (read_int(&depth)) game.ts.max_depth = depth < 1 ? 1 : depth > MAX_PLY ? MAX_PLY : depth;
+}
+
+void cmd_time() {
+  float cs = 0.0f;
+  if (read_float(&cs)) set_interface_clock(1, cs);
+}
+
+void cmd_otim() {
+  float cs = 0.0f;
+  if (read_float(&cs)) set_interface_clock(0, cs);
+}
+
+void cmd_result() {
+  game.game_over = 1;
+  input_drop_line();
+}
+
+// `setboard`: the four fields of a FEN from the rest of the line; the move counters of a
+// six-field FEN are dropped.
+void cmd_setboard() {
+  char line[4 * FEN_FIELD_SIZE] = "";
+  if (input_line(line, sizeof line) == INPUT_EOF && line[0] == '\0') {
+    end_input();
+    return;
+  }
+  char fields[4][FEN_FIELD_SIZE] = {};
+  const char* p = line;
+  for (char* field : fields) {
+    while (*p == ' ' || *p == '\t' || *p == '\r') p++;
+    int n = 0;
+    for (; *p && *p != ' ' && *p != '\t' && *p != '\r'; p++) {
+      if (n < FEN_FIELD_SIZE - 1) field[n++] = *p;
+    }
+    field[n] = '\0';
+  }
+  const char side = fields[1][1] == '\0' ? fields[1][0] : '?';
+  position_set_up(game.setboard(fields[0], side, fields[2], fields[3]));
+}
+
+// Edit mode: words change a copy of the board until "."; the result is set up as a FEN would
+// be, so it is checked like one. The side to move, the move counter and the side the human plays
+// stay; takeback never goes back behind the edit.
+void cmd_edit() {
+  char sq[64];
+  for (int s = 0; s < 64; s++) sq[s] = static_cast<char>(game.pos.sq[s]);
+  int colour = WHITE;
+  for (;;) {
+    char word[REST_SIZE];
+    if (input_word(word, sizeof word) == INPUT_EOF) {
+      end_input();
+      return;
+    }
+    const edit_action a = parse_edit_word(word);
+    if (a.kind == EDIT_DONE) break;
+    if (a.kind == EDIT_CLEAR) {
+      std::memset(sq, EMPTY, sizeof sq);
+    } else if (a.kind == EDIT_COLOUR) {
+      colour ^= 1;
+    } else if (a.kind == EDIT_PLACE) {
+      sq[a.square] = static_cast<char>(a.type == EMPTY ? EMPTY : a.type + 8 * colour);
+    }
+  }
+
+  char board[FEN_FIELD_SIZE];
+  edit_board_text(sq, board);
+  char castling[5];
+  int n = 0;
+  const bool white_king = sq[E1] == KING + 8;
+  const bool black_king = sq[E8] == KING;
+  if (white_king && sq[H1] == ROOK + 8) castling[n++] = 'K';
+  if (white_king && sq[A1] == ROOK + 8) castling[n++] = 'Q';
+  if (black_king && sq[H8] == ROOK) castling[n++] = 'k';
+  if (black_king && sq[A8] == ROOK) castling[n++] = 'q';
+  if (n == 0) castling[n++] = '-';
+  castling[n] = '\0';
+
+  const int half_move = game.half_move;
+  const int p_side = game.p_side;
+  const int accepted = game.setboard(board, game.pos.wtm == WHITE ? 'w' : 'b', castling, "-");
+  if (accepted) {
+    game.half_move = half_move;
+    game.reset_half_move = half_move;
+    game.p_side = p_side;
+    game.hash_history[half_move - 1] = game.pos.hcode;
+  }
+  position_set_up(accepted);
+}
+
+void cmd_hint() { hintflag = 1; }
+
+void cmd_book() {
+  game.book = !game.book;
+  std::printf(game.book ? " Book on\n\n" : " Book off\n\n");
+  flush_out();
+}
+
+// Takes back n half-moves when that many were played since the set-up.
+void take_back(int n) {
+  if (game.half_move - n < game.reset_half_move) {
+    std::printf("Error (command not legal now): %s\n", command);
+    flush_out();
+    return;
+  }
+  takeback(n);
+}
+
+void cmd_undo() { take_back(1); }
+void cmd_remove() { take_back(2); }
+void cmd_hard() { ponder_flag = 1; }
+void cmd_easy() { ponder_flag = 0; }
+void cmd_post() { post = 1; }
+void cmd_nopost() { post = 0; }
+
+void cmd_analyze() {
+  post = 1;
+  game.book_learn_on = 0;
+  game.ts.analysis_mode = 1;
+  game.book = 0;
+  game.force = 1;
+  if (!xboard) {
+    std::printf("Analysis mode: Enter commands/moves as ready.\n\n");
+    flush_out();
+  }
+}
+
+void cmd_exit() {
+  std::printf("Analysis mode: off\n");
+  flush_out();
+  game.ts.analysis_mode = 0;
+}
+
+void log_line(const char* head, const char* text) {
+  if (!logging) return;
+  write_out(head);
+  write_out(text);
+  write_out("\n");
+}
+
+void cmd_name() {
+  char rest[REST_SIZE] = "";
+  input_line(rest, sizeof rest);
+  log_line("--> Opponent: ", rest);
+}
+
+// `ics HOST`; the host "-" means a local opponent, to whom no draw goes through the server.
+void cmd_ics() {
+  char rest[REST_SIZE] = "";
+  input_line(rest, sizeof rest);
+  const char* host = rest;
+  while (*host == ' ' || *host == '\t') host++;
+  const bool local = host[0] == '\0' || (host[0] == '-' && (host[1] == '\0' || host[1] == ' ' ||
+                                                            host[1] == '\t' || host[1] == '\r'));
+  ics = local ? 0 : 1;
+  log_line("--> ICS Host: ", rest);
+}
+
+void cmd_rating() {
+  int mine = 0;
+  int theirs = 0;
+  if (!read_int(&mine) || !read_int(&theirs)) return;
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", mine);
+  log_line("--> My rating  : ", text);
+  std::snprintf(text, sizeof text, "%d", theirs);
+  log_line("--> Opp. rating: ", text);
+}
+
+void cmd_option() {
+  char rest[REST_SIZE] = "";
+  input_line(rest, sizeof rest);
+  int skill = 0;
+  if (parse_strength_option(rest, &skill)) game.skill = skill;
+}
+
+// `memory` and `hash`: the tables are sized anew for |N| megabytes (the sizing keeps that within
+// what can be allocated); the console also gets their sizes.
+void cmd_memory() {
+  int mb = 0;
+  if (!read_int(&mb)) return;
+  resize_hash(mb);
+  if (xboard) return;
+  std::printf(" Hash size = %llu buckets of 4 entries, %llu bytes\n",
+              static_cast<unsigned long long>(TAB_SIZE), static_cast<unsigned long long>(TAB_SIZE) * 96);
+  std::printf(" Pawn size = %llu individual entries, %llu bytes\n",
+              static_cast<unsigned long long>(PAWN_SIZE), static_cast<unsigned long long>(PAWN_SIZE) * 24);
+  std::printf("Score size = %llu individual entries, %llu bytes\n",
+              static_cast<unsigned long long>(SCORE_SIZE), static_cast<unsigned long long>(SCORE_SIZE) * 16);
+  std::printf("Cmove size = %llu individual entries, %llu bytes\n\n",
+              static_cast<unsigned long long>(CMOVE_SIZE), static_cast<unsigned long long>(CMOVE_SIZE) * 32);
+  flush_out();
+}
+
+void cmd_quit() {
+  game.game_over = 1;
+  tcount = 0;
+}
+
+void cmd_testsuite() { game.test_suite("wac.epd", "wac.ans", 0.0f); }
+
+struct command_entry {
+  const char* word;
+  bool console_only;
+  void (*run)();
+};
+
+const command_entry COMMANDS[] = {
+    {"level", false, cmd_level},         {"time", false, cmd_time},
+    {"otim", false, cmd_otim},           {"force", false, cmd_force},
+    {"black", false, cmd_black},         {"white", false, cmd_white},
+    {"go", false, cmd_go},               {"playother", false, cmd_playother},
+    {"edit", false, cmd_edit},           {"testsuite", true, cmd_testsuite},
+    {"analyze", false, cmd_analyze},     {"exit", false, cmd_exit},
+    {"new", false, cmd_new},             {"remove", false, cmd_remove},
+    {"undo", false, cmd_undo},           {"sd", false, cmd_sd},
+    {"st", false, cmd_st},               {"bk", false, cmd_book},
+    {"book", false, cmd_book},           {"hint", false, cmd_hint},
+    {"post", false, cmd_post},           {"xboard", false, cmd_xboard},
+    {"variant", false, cmd_drop_line},   {"protover", false, cmd_protover},
+    {"option", false, cmd_option},       {"memory", false, cmd_memory},
+    {"hash", false, cmd_memory},         {"easy", false, cmd_easy},
+    {"hard", false, cmd_hard},           {"nopost", false, cmd_nopost},
+    {"quit", false, cmd_quit},           {"result", false, cmd_result},
+    {"name", false, cmd_name},           {"ics", false, cmd_ics},
+    {"rating", false, cmd_rating},       {"setboard", false, cmd_setboard},
+    {"accepted", false, cmd_drop_line},  {"rejected", false, cmd_drop_line},
+};
 
 }  // namespace
 
@@ -29,9 +402,9 @@ void position_set_up(int accepted) {
   }
   if (xboard) {
     std::printf("tellusererror Illegal position\n");
-    std::fflush(stdout);
     refuse_position = 1;
   }
+  flush_out();
 }
 
 void set_interface_clock(int engine, float centiseconds) {
@@ -51,9 +424,13 @@ void engine_takes_side() {
 }
 
 int xboard_command(const char* word) {
-  if (!xboard && std::strcmp(word, "testsuite") == 0) {
-    game.test_suite("wac.epd", "wac.ans", 0.0f);
-    return 1;
+  for (const command_entry& c : COMMANDS) {
+    if (c.console_only && xboard) continue;
+    if (std::strcmp(word, c.word) == 0) {
+      command = c.word;
+      c.run();
+      return 1;
+    }
   }
   return 0;
 }

@@ -1,10 +1,10 @@
-// The xboard protocol words that the console command table does not know, and the state of the
-// protocol that the table's commands share.
+// The xboard protocol commands (the console has them too), and the state of the protocol that
+// other commands share.
 #ifndef CORVANE_CONTROL_XBOARD_H
 #define CORVANE_CONTROL_XBOARD_H
 
-// Handles the command in word (reading its arguments from the input); 1 when word was such a
-// command, 0 when it is none. At the console it starts the test suite for "testsuite".
+// Runs the protocol command in word (reading its arguments from the input), or at the console the
+// word "testsuite"; 1 when word was such a command, 0 when it is none.
 int xboard_command(const char* word);
 
 // 1 after the interface set up a position that the set-up refused (xboard mode): moves and `go`
