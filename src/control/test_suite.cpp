@@ -1,3 +1,289 @@
+// The EPD test-suite runner: searches every position of a suite for a fixed time, judges the
+// engine's move against the record's best moves (bm) or moves to avoid (am), and reports how many
+// were right, when they were found, the speed and the mean solve time and depth, on the console
+// and in a results file.
 #include "control/game_rec.h"
 
-void game_rec::test_suite(const char*, const char*, float) {}
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "board/position.h"
+#include "control/display.h"
+#include "control/epd.h"
+#include "control/input.h"
+#include "control/settings.h"
+#include "search/hash.h"
+#include "search/search.h"
+#include "search/tree.h"
+
+namespace {
+
+enum { NAME_SIZE = 4096, SOLVE_TABLE = 300, TABLE_ROWS = 20, TABLE_COLUMNS = 15 };
+
+// The first character of the next answer, the rest of its line dropped; -1 at end of input.
+int read_key() {
+  char word[8];
+  if (input_word(word, sizeof word) == INPUT_EOF) return -1;
+  input_drop_line();
+  return static_cast<unsigned char>(word[0]);
+}
+
+// A float answer; 0 when the input ended or the answer is no positive number of seconds.
+int read_seconds(float* out) {
+  float value = 0.0f;
+  const input_status s = input_float(&value);
+  if (s == INPUT_EOF) return 0;
+  if (s != INPUT_OK || !(value > 0.0f) || value > 1.0e6f) {
+    input_drop_line();
+    std::printf("\nNot a search time. ");
+    return 0;
+  }
+  *out = value;
+  return 1;
+}
+
+bool same_file(const char* a, const char* b) {
+  if (std::strcmp(a, b) == 0) return true;
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+// Running totals of one run.
+struct suite_totals {
+  int count = 0;
+  int right = 0;
+  uint64_t nodes = 0;
+  int64_t time = 0;         // centiseconds
+  float time_sq = 0.0f;     // sum of squared solve times of the solved positions
+  float depth_sum = 0.0f;
+  int depth_count = 0;
+  int solve_times[SOLVE_TABLE];  // [position] whole seconds, -1 unsolved
+  bool wrote_time_sq = false;
+};
+
+void print_table(std::FILE* out, const int* times) {
+  std::fprintf(out, "           0    20    40    60    80   100   120   140   160   180   200   220   240   260   280\n");
+  std::fprintf(out, "      -------------------------------------------------------------------------------------------\n");
+  for (int r = 1; r <= TABLE_ROWS; r++) {
+    std::fprintf(out, "%4d |", r);
+    for (int c = 0; c < TABLE_COLUMNS; c++) std::fprintf(out, "%6d", times[TABLE_ROWS * c + r - 1]);
+    std::fprintf(out, "\n");
+  }
+  std::fprintf(out, "\n");
+}
+
+}  // namespace
+
+void game_rec::test_suite(const char* file, const char* results, float seconds) {
+  ts.test_mode = 1;
+  ts.bmcount = 0;
+  book = 0;
+  book_learn_on = 0;
+  post = 1;
+
+  char suite_name[NAME_SIZE];
+  char results_name[NAME_SIZE];
+  bool interactive = false;
+  std::snprintf(suite_name, sizeof suite_name, "%s", file ? file : "");
+  std::snprintf(results_name, sizeof results_name, "%s", results ? results : "");
+  if (seconds == 0.0f) {
+    std::printf("\nEnter file name for test suite in EPD format: ");
+    std::fflush(stdout);
+    if (input_word(suite_name, sizeof suite_name) == INPUT_EOF) {
+      ts.test_mode = 0;
+      return;
+    }
+    std::printf("\nEnter file name for test results: ");
+    std::fflush(stdout);
+    if (input_word(results_name, sizeof results_name) == INPUT_EOF) {
+      ts.test_mode = 0;
+      return;
+    }
+    std::printf("\nInteractive run? (y/n): ");
+    std::fflush(stdout);
+    const int key = read_key();
+    if (key < 0) {
+      ts.test_mode = 0;
+      return;
+    }
+    interactive = key == 'y';
+    if (!interactive) {
+      std::printf("\nEnter search time per move: ");
+      std::fflush(stdout);
+      if (!read_seconds(&seconds)) {
+        ts.test_mode = 0;
+        return;
+      }
+    }
+  } else if (!(seconds > 0.0f) || seconds > 1.0e6f) {
+    std::printf("\nNot a search time. ");
+    ts.test_mode = 0;
+    return;
+  }
+
+  std::printf("\n--------------------*** %s ***--------------------\n", suite_name);
+  const bool wac = std::strcmp(suite_name, "wac.epd") == 0;
+
+  std::ifstream suite(suite_name);
+  if (!suite) {
+    std::printf("\nUnable to open file. ");
+    std::fflush(stdout);
+    ts.test_mode = 0;
+    return;
+  }
+  // Opening the results file truncates it; when it is the suite itself the suite would be lost.
+  if (same_file(suite_name, results_name)) {
+    std::printf("\nThe results file is the test suite itself. ");
+    std::fflush(stdout);
+    ts.test_mode = 0;
+    return;
+  }
+  std::FILE* out = std::fopen(results_name, "w");
+  if (!out) {
+    std::printf("\nUnable to open results file. ");
+    std::fflush(stdout);
+    ts.test_mode = 0;
+    return;
+  }
+
+  static suite_totals totals;
+  totals = suite_totals();
+  for (int& t : totals.solve_times) t = -1;
+  static epd_record rec;
+  std::string line;
+  bool quit = false;
+
+  while (!quit && std::getline(suite, line)) {
+    const epd_status status = parse_epd_line(line.c_str(), &rec);
+    if (status == EPD_END) break;
+    if (status == EPD_BLANK) continue;
+    ts.soltime = -1;
+    if (status == EPD_BAD || !setboard(rec.board, rec.side, rec.castling, rec.en_passant)) {
+      std::printf("\nSkipped a record that is no position:%s\n", rec.label);
+      continue;
+    }
+    std::snprintf(ts.h3, sizeof ts.h3, "%s", rec.opcode);
+    ts.bmcount = rec.move_count;
+    for (int i = 0; i < rec.move_count; i++) ts.bmoves[i] = pos.parse_move(rec.moves[i], &ts);
+    p_side = pos.wtm;
+
+    if (interactive) {
+      drawboard();
+    } else {
+      std::printf("\n");
+    }
+    std::printf(pos.wtm == WHITE ? "\nWhite to Move" : "\nBlack to Move");
+    std::printf("  Book Move(s):");
+    for (int i = 0; i < ts.bmcount; i++) {
+      char san[16];
+      if (ts.bmoves[i]) {
+        pos.print_move(ts.bmoves[i], san, &ts);
+      } else {
+        std::snprintf(san, sizeof san, "%s", rec.moves[i]);
+      }
+      std::printf(" %s%s", san, i + 1 < ts.bmcount ? "," : "");
+    }
+    std::printf("\n  Test Position: %s\b ", rec.label);
+
+    float search_seconds = seconds;
+    if (interactive) {
+      std::printf("\n\nPress 's' to search, 'n' for the next position, 'q' to exit: ");
+      std::fflush(stdout);
+      const int key = read_key();
+      if (key == 'n') continue;
+      if (key >= 0 && key != 'q') {
+        std::printf("Please enter a search time (in seconds): ");
+        std::fflush(stdout);
+      }
+      if (key < 0 || key == 'q' || !read_seconds(&search_seconds)) {
+        quit = true;
+        break;
+      }
+    } else {
+      std::printf("\n");
+    }
+
+    for (;;) {
+      ts.shown_depth = 0;
+      p_side = pos.wtm ^ 1;
+      close_hash();
+      open_hash();
+      best = ts.search(pos, static_cast<int>(100.0f * search_seconds), half_move, this);
+      p_side = pos.wtm;
+      const int duration = GetTime() - ts.start_time;
+
+      if (ts.bmcount != 0) {
+        bool listed = false;
+        for (int i = 0; i < ts.bmcount; i++) listed = listed || ts.bmoves[i] == best;
+        const bool right = (ts.h3[0] == 'b' && listed) || (ts.h3[0] == 'a' && !listed);
+        if (right) {
+          totals.right++;
+          if (ts.soltime < 0) ts.soltime = 0;
+        }
+      }
+      if (ts.best_score <= 4999999) {
+        totals.depth_sum += static_cast<float>(ts.shown_depth);
+        totals.depth_count++;
+      }
+      totals.nodes += ts.nodes;
+      totals.time += duration > 0 ? duration : 0;
+      // A search shorter than a centisecond counts as one, so the speed stays finite.
+      const double elapsed = static_cast<double>(totals.time > 0 ? totals.time : 1) * 0.01;
+      const float speed = static_cast<float>(static_cast<uint64_t>(static_cast<double>(totals.nodes) / elapsed));
+      if (ts.soltime > -1) totals.time_sq += ts.soltime * ts.soltime;
+      if (wac && totals.count < SOLVE_TABLE) totals.solve_times[totals.count] = static_cast<int>(ts.soltime);
+      totals.count++;
+
+      char san[16] = "";
+      if (best) pos.print_move(best, san, &ts);
+      std::printf("\nSearched Move: %s\n", san);
+      std::printf("Right = %d/%d Stime = %.3g Total NPS = %.3g", totals.right, totals.count,
+                  static_cast<double>(ts.soltime), static_cast<double>(speed));
+      std::fflush(stdout);
+      const char* fmt = totals.wrote_time_sq ? "%.3g" : "%g";
+      std::fprintf(out, "\n%s Smove: %s Stime = ", rec.label, san);
+      std::fprintf(out, fmt, static_cast<double>(ts.soltime));
+      std::fprintf(out, " Right = %d/%d Total NPS = ", totals.right, totals.count);
+      std::fprintf(out, fmt, static_cast<double>(speed));
+      if (totals.right >= 1) {
+        const double mean = static_cast<double>(totals.time_sq / static_cast<float>(totals.right));
+        std::printf(" <time_sq> = %.3g", mean);
+        std::fprintf(out, " <time_sq> = ");
+        std::fprintf(out, fmt, mean);
+        totals.wrote_time_sq = true;
+        fmt = "%.3g";
+      }
+      if (totals.depth_sum != 0.0f) {
+        const double mean = static_cast<double>(totals.depth_sum / static_cast<float>(totals.depth_count));
+        std::printf(" <depth> = %.3g", mean);
+        std::fprintf(out, " <depth> = ");
+        std::fprintf(out, fmt, mean);
+      }
+      std::fflush(out);
+
+      if (!interactive) break;
+      std::printf("\n\nPress 's' to search again, 'n' for the next position, 'q' to exit: ");
+      std::fflush(stdout);
+      const int key = read_key();
+      if (key < 0 || key == 'q') {
+        quit = true;
+        break;
+      }
+      if (key != 's') break;
+    }
+  }
+
+  if (!quit) std::printf("\nNo more test positions.\n");
+  if (wac && totals.count >= SOLVE_TABLE) {
+    print_table(stdout, totals.solve_times);
+    std::fprintf(out, "\n");
+    print_table(out, totals.solve_times);
+  }
+  std::fflush(stdout);
+  std::fclose(out);
+  ts.test_mode = 0;
+}
