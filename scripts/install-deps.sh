@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when any is missing.
+# Installs the Debian packages the build and the tests need, when any is missing. With --match,
+# also those of the match under a real chess interface (scripts/xboard-match.sh): xboard, a
+# virtual X display and the fairymax engine as opponent.
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev clang libclang-rt-14-dev)
+if [ "${1:-}" = "--match" ]; then
+  packages=(xboard xvfb xauth fairymax)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -12,12 +12,15 @@
 #   -m MPS     moves per time control, 0 = whole game (default 0)
 #   -s ST      fixed seconds per move instead of a clock (xboard's -st)
 #   -p FILE    start positions, one FEN a line, each played twice with colours reversed
+#   -g FILE    opening games in PGN, each played on twice with colours reversed
 #   -o DIR     output folder for games.pgn, debug.log, xboard.log (default: a new temporary folder)
 #   -w SECS    hard limit for the whole match (default: worked out from the time control)
 #   -d         write xboard's debug file (the whole dialogue with both engines)
 #
 # The summary line "match: G games, W-L-D for the first engine, ..." is printed at the end; the
-# exit status is 0 only when all G games ended normally.
+# exit status is 0 only when all G games ended normally. With -d a line on the first engine's
+# use of its clock follows: its mean time per move against the target an xboard engine of this
+# program sets itself (the clock over the moves to the control, 40 when there is none).
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,11 +32,12 @@ inc=0
 mps=0
 st=""
 positions=""
+games_file=""
 out=""
 limit=""
 debug=false
 
-while getopts "1:2:n:t:i:m:s:p:o:w:d" opt; do
+while getopts "1:2:n:t:i:m:s:p:g:o:w:d" opt; do
   case $opt in
     1) first=$OPTARG ;;
     2) second=$OPTARG ;;
@@ -43,10 +47,11 @@ while getopts "1:2:n:t:i:m:s:p:o:w:d" opt; do
     m) mps=$OPTARG ;;
     s) st=$OPTARG ;;
     p) positions=$OPTARG ;;
+    g) games_file=$OPTARG ;;
     o) out=$OPTARG ;;
     w) limit=$OPTARG ;;
     d) debug=true ;;
-    *) sed -n '2,21p' "$0"; exit 2 ;;
+    *) sed -n '2,22p' "$0"; exit 2 ;;
   esac
 done
 
@@ -101,6 +106,7 @@ else
   [ "$mps" -gt 0 ] && args+=(-movesPerSession "$mps")
 fi
 [ -n "$positions" ] && args+=(-loadPositionFile "$positions" -loadPositionIndex -2)
+[ -n "$games_file" ] && args+=(-loadGameFile "$games_file" -loadGameIndex -2)
 $debug && args+=(-debugMode true -nameOfDebugFile "$out/debug.log")
 
 echo "xboard-match: $games games, first: $first, second: $second, limit ${limit}s, output in $out"
@@ -139,3 +145,30 @@ awk -v want="$games" -v status="$status" '
     exit (fails > 0 || status != 0) ? 1 : 0
   }
 ' firstname="$(awk '/^\[White "/ { sub(/^\[White "/, ""); sub(/"\]$/, ""); print; exit }' "$pgn" 2>/dev/null)" "$pgn" 2>/dev/null
+verdict=$?
+
+# The first engine's thinking times, from the dialogue: each search runs from the command that
+# gave it the move (go or the opponent's move) to its "move" line; the debug file stamps every
+# line in milliseconds.
+if $debug && [ -f "$out/debug.log" ]; then
+  awk -v mps="$mps" -v st="$st" '
+    / >first : new$/ { moves = 0 }
+    / >first : time / { clock = $5 }
+    / >first : (go|usermove|playother)/ { start = $1 }
+    / <first : move / {
+      think = ($1 - start) / 10
+      left = mps > 0 ? mps - moves % mps : 0
+      if (st != "") target = st * 100
+      else if (left > 0 && left < 40) target = clock / (left + 1)
+      else target = clock / 40
+      if (target > clock / 2) target = clock / 2
+      n++; sum += think; tsum += target; moves++
+      if (think > worst) worst = think
+      if (n == 1 || clock < low) low = clock
+    }
+    END {
+      if (n) printf "time: %d moves, %.1f cs per move against a target of %.1f cs, longest %.1f cs, lowest clock %d cs\n", n, sum / n, tsum / n, worst, low
+    }
+  ' "$out/debug.log"
+fi
+exit $verdict
