@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "../control/stdin_feed.h"
 #include "control/logs.h"
 #include "search_fixture.h"
 
@@ -224,6 +225,46 @@ TEST(search, ponder_hit_returns_the_pondered_move_only_for_the_pondered_position
   EXPECT_GT(game.ts.nodes, 0u);
   position check = other;
   EXPECT_TRUE(check.exec_move(m, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// With a target of 0 the first poll of iteration 4 or later stops the search; iterations 1 to
+// 3 always finish, and the move found so far is played.
+TEST(search, stops_on_time_after_the_third_iteration) {
+  ASSERT_TRUE(set_fen("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ -"));
+  fresh_search_state(200);
+  const move m = game.ts.search(game.pos, 0, game.half_move, &game);
+  EXPECT_GE(game.ts.last_depth, 3);
+  EXPECT_LT(game.ts.last_depth, 30);
+  position after = game.pos;
+  EXPECT_TRUE(after.exec_move(m, 0));
+}
+
+// Waiting input ends a ponder search (it has no time limit) at its next poll; under xboard the
+// engine's own search is not cut short by input the buffer has not taken in yet.
+TEST(search, input_ends_a_ponder_search_but_not_the_engines_own_xboard_search) {
+  ASSERT_TRUE(set_fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -"));
+  {
+    stdin_feed feed("usermove d2d4\n");
+    fresh_search_state(200);
+    game.ts.pc[0][1] = find_move(game.pos, "f1b5");
+    game.ts.pondering = 1;
+    game.ts.search(game.pos, 1, game.half_move + 1, &game);
+    game.ts.pondering = 0;
+    EXPECT_EQ(game.ts.ponder_done, 1);
+    EXPECT_LT(game.ts.max_ply, 30);
+  }
+  {
+    stdin_feed feed("usermove d2d4\n");
+    fresh_search_state(5);
+    xboard = 1;
+    game.ts.search(game.pos, 100000000, game.half_move, &game);
+    xboard = 0;
+    EXPECT_EQ(game.ts.last_depth, 5);
+  }
 }
 
 }  // namespace
