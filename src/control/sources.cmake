@@ -1,4 +1,5 @@
 target_sources(corvane_core PRIVATE
+  src/control/commands.cpp
   src/control/display.cpp
   src/control/epd.cpp
   src/control/game_rec.cpp
@@ -6,6 +7,8 @@ target_sources(corvane_core PRIVATE
   src/control/logs.cpp
   src/control/main_loop.cpp
   src/control/params.cpp
+  src/control/play_move.cpp
+  src/control/saved_game.cpp
   src/control/settings.cpp
   src/control/setboard.cpp
   src/control/test_suite.cpp

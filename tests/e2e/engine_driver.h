@@ -71,6 +71,11 @@ class engine_driver {
 
   bool started() const { return pid_ > 0; }
 
+  // Sends the signal sig to the engine (as an interface's interrupt would).
+  void signal_engine(int sig) {
+    if (pid_ > 0 && !exited_) kill(pid_, sig);
+  }
+
   // Writes text and a line end to the engine's standard input.
   bool send(const std::string& text) { return send_raw(text + "\n"); }
   bool send_raw(const std::string& text) {

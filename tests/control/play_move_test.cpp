@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "control/control.h"
+#include "control/game_rec.h"
+#include "control/settings.h"
+
+namespace {
+
+// Puts the game, the mode and the pondering switch back after each test.
+class move_maker : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    xboard = 0;
+    ponder_flag = 1;
+    ics = 0;
+    game.mttc = game.omttc = 0;
+    game.setboard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 'w', "KQkq", "-");
+  }
+  // Plays text as the human's move and returns what was printed.
+  static std::string human_move(const char* text, int* played) {
+    game.p_side = game.pos.wtm;
+    game.best = game.pos.parse_move(text, &game.ts);
+    testing::internal::CaptureStdout();
+    *played = make_move();
+    if (*played) game.half_move++;
+    return testing::internal::GetCapturedStdout();
+  }
+};
+
+TEST_F(move_maker, time_target_follows_the_time_control) {
+  struct target_case { int xb; int ponder; int mttc; float clock; int target; };
+  const target_case cases[] = {
+      {0, 1, 0, 500.0f, 500},     // console without moves per control: the whole clock
+      {0, 0, 0, 30000.0f, 30000},
+      {1, 1, 40, 30000.0f, 1000}, // level 40 5 0, 40 moves to go: clock / 30
+      {1, 1, 9, 30000.0f, 3000},  // 9 moves to go: clock / 10
+      {1, 1, 1, 30000.0f, 15000}, // never more than half the clock
+      {1, 0, 0, 6000.0f, 150},    // incremental, no pondering: clock / 40
+      {0, 1, 40, 30000.0f, 1000},
+  };
+  for (const target_case& c : cases) {
+    SCOPED_TRACE(c.clock);
+    xboard = c.xb;
+    ponder_flag = c.ponder;
+    game.mttc = c.mttc;
+    EXPECT_EQ(time_target(c.clock), c.target);
+  }
+}
+
+TEST_F(move_maker, fifty_moves_draw_without_a_check_line) {
+  ASSERT_EQ(game.setboard("4k3/8/8/8/8/8/8/R3K3", 'w', "-", "-"), 1);
+  game.pos.fifty = 99;
+  int played = 0;
+  EXPECT_EQ(human_move("Ra8", &played), "1/2-1/2 {50 moves}\n");
+  EXPECT_EQ(played, 1);
+  EXPECT_EQ(game.half_move, 2);
+  EXPECT_EQ(game.game_over, 1);
+  EXPECT_STREQ(game.result_text, "1/2-1/2 {50 moves}");
+
+  ASSERT_EQ(game.setboard("4k3/8/8/8/8/8/8/R3K3", 'w', "-", "-"), 1);
+  game.pos.fifty = 98;
+  ics = 1;
+  EXPECT_EQ(human_move("Ra8", &played), "Check!\n");
+  EXPECT_EQ(game.game_over, 0);
+}
+
+TEST_F(move_maker, an_illegal_move_ends_the_game_with_a_whole_line) {
+  game.p_side = game.pos.wtm;
+  game.best = move(12, 36, MOVE_PAWN);  // e2e5
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(make_move(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error - please reset\n");
+  EXPECT_EQ(game.game_over, 1);
+  EXPECT_EQ(game.half_move, 1);
+  EXPECT_STREQ(game.result_text, "Error - please reset\n");
+}
+
+TEST_F(move_maker, moves_and_keys_are_recorded) {
+  int played = 0;
+  human_move("e4", &played);
+  human_move("e5", &played);
+  EXPECT_EQ(game.half_move, 3);
+  EXPECT_EQ(game.hash_history[2], game.pos.hcode);
+  EXPECT_STREQ(game.lastmove, "e5");
+  char san[16];
+  game.last_pos.print_move(game.move_history[1], san, &game.ts);
+  EXPECT_STREQ(san, "e5");
+}
+
+}  // namespace
