@@ -14,7 +14,9 @@
 
 #include "../control/stdin_feed.h"
 #include "control/logs.h"
+#include "search/tb_probe.h"
 #include "search_fixture.h"
+#include "tbkit/tbkit.h"
 
 namespace {
 
@@ -265,6 +267,40 @@ TEST(search, input_ends_a_ponder_search_but_not_the_engines_own_xboard_search) {
     xboard = 0;
     EXPECT_EQ(game.ts.last_depth, 5);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// With the three-men tables registered, a won ending is played by a move that shortens the mate
+// (the root guard lets exactly those through), and the search ends with a mate score.
+TEST(search, tablebase_win_is_played_by_a_move_that_shortens_the_mate) {
+  char dir[] = "/tmp/corvane_tb_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string marker = std::string(dir) + "/" + TB_MARKER;
+  std::ofstream(marker) << "";
+  EGTB = IInitializeTb(dir);
+  ASSERT_EQ(EGTB, 3);
+  const char* const wins[] = {"8/8/8/4k3/8/8/8/K6Q w - -", "8/8/3k4/8/8/8/2R5/3K4 w - -",
+                              "k7/8/8/8/8/8/6q1/4K3 b - -"};
+  for (const char* fen : wins) {
+    SCOPED_TRACE(fen);
+    ASSERT_TRUE(set_fen(fen));
+    const move m = search_current(6);
+    EXPECT_GT(game.ts.egtb_hits, 0u);
+    EXPECT_GE(game.ts.last_score, MATE_THRESHOLD);
+    const int root = probe_tb(&game.pos, 0);
+    position after = game.pos;
+    ASSERT_TRUE(after.exec_move(m, 0));
+    EXPECT_EQ(-probe_tb(&after, 1), root + 1) << coord(m);
+  }
+  ASSERT_TRUE(set_fen("8/8/3k4/8/8/8/8/3K4 w - -"));
+  EXPECT_FALSE(search_current(6).is_null());
+  EXPECT_EQ(game.ts.last_score, 0);
+  EGTB = 0;
+  std::remove(marker.c_str());
+  rmdir(dir);
 }
 
 }  // namespace
