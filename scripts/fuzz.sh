@@ -6,6 +6,7 @@
 # makes the script fail. Inputs that found a fault belong in tests/fuzz/corpus/<target>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 seconds=${1:-60}
 shift || true
 cmake --preset fuzz >/dev/null
@@ -17,14 +18,14 @@ fi
 mkdir -p build/fuzz/artifacts
 status=0
 for t in "${targets[@]}"; do
-  found=build/fuzz/found/$t
+  found=$root/build/fuzz/found/$t
   mkdir -p "$found"
   echo "== fuzz_$t: ${seconds}s"
   # -close_fd_mask=1 silences the engine's standard output; errors still reach stderr.
-  if ! ./build/fuzz/tests/fuzz/fuzz_"$t" "$found" "tests/fuzz/corpus/$t" \
+  if ! "$root"/build/fuzz/tests/fuzz/fuzz_"$t" "$found" "$root/tests/fuzz/corpus/$t" \
       -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=4096 \
       -close_fd_mask=1 -print_final_stats=1 \
-      -artifact_prefix=build/fuzz/artifacts/"$t"- 2>build/fuzz/"$t".log; then
+      -artifact_prefix="$root"/build/fuzz/artifacts/"$t"- 2>build/fuzz/"$t".log; then
     echo "fuzz_$t FAILED:"
     tail -n 40 build/fuzz/"$t".log
     status=1
