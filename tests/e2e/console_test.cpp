@@ -138,6 +138,24 @@ TEST_F(console, logging_writes_numbered_logs_of_prompts_and_words) {
   EXPECT_FALSE(fs::exists(dir_ + "/run_001.log"));
 }
 
+TEST_F(console, incomplete_arguments_are_reported) {
+  {
+    auto e = start({"hash", "lots", "setvalue", "PAWN_VALUE"});
+    e->expect(WHITE1);
+    EXPECT_NE(e->output().find("Error (bad argument): hash\nError (bad argument): setvalue\n"),
+              std::string::npos)
+        << e->output();
+    EXPECT_NE(e->output().find(SIZES_16), std::string::npos);
+    quit(*e);
+  }
+  for (std::vector<std::string> args : {std::vector<std::string>{"test"},
+                                        std::vector<std::string>{"test", "a.epd", "a.res", "ten"}}) {
+    auto e = start(args);
+    EXPECT_EQ(e->wait_exit(), 1);
+    EXPECT_EQ(e->output(), std::string(NO_PAR) + "Error (bad argument): test\n");
+  }
+}
+
 TEST_F(console, xboard_mode_prints_no_banner_and_no_prompts) {
   {
     auto e = start({"xb", "hash", "32"});
