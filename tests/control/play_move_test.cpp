@@ -4,18 +4,28 @@
 
 #include "control/control.h"
 #include "control/game_rec.h"
+#include "control/input.h"
 #include "control/settings.h"
+#include "search/hash.h"
+#include "stdin_feed.h"
 
 namespace {
 
 // Puts the game, the mode and the pondering switch back after each test.
 class move_maker : public ::testing::Test {
  protected:
+  // The tables a search needs, as start-up makes them.
+  static void SetUpTestSuite() {
+    gen_check_table();
+    if (!hash_table) set_hash_size(16);
+  }
   void TearDown() override {
     xboard = 0;
     ponder_flag = 1;
     ics = 0;
     game.mttc = game.omttc = 0;
+    game.ts.max_depth = MAX_PLY;
+    command_parse = 0;
     game.setboard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 'w', "KQkq", "-");
   }
   // Plays text as the human's move and returns what was printed.
@@ -87,6 +97,45 @@ TEST_F(move_maker, moves_and_keys_are_recorded) {
   char san[16];
   game.last_pos.print_move(game.move_history[1], san, &game.ts);
   EXPECT_STREQ(san, "e5");
+}
+
+// The engine's move with "result" waiting behind a word already consumed: the game ends and
+// nothing is played, printed or counted.
+TEST_F(move_maker, result_waiting_after_the_search_ends_the_game_unplayed) {
+  stdin_feed in("go result 1-0 {White resigns}\nnew\n");
+  char word[60];
+  ASSERT_EQ(input_word(word, sizeof word), INPUT_OK);
+  xboard = 1;
+  game.ts.max_depth = 1;
+  game.p_side = game.pos.wtm ^ 1;
+  const uint64_t key = game.pos.hcode;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(make_move(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(game.game_over, 1);
+  EXPECT_EQ(game.pos.hcode, key);
+  EXPECT_EQ(game.half_move, 1);
+  ASSERT_EQ(input_word(word, sizeof word), INPUT_OK);  // the result's comment was dropped
+  EXPECT_STREQ(word, "new");
+}
+
+// A word already waiting in response stays there; the move maker does not read over it.
+TEST_F(move_maker, a_waiting_word_is_not_overwritten) {
+  stdin_feed in("go ponder\n");
+  char word[60];
+  ASSERT_EQ(input_word(word, sizeof word), INPUT_OK);
+  std::snprintf(response, sizeof response, "hint");
+  command_parse = 1;
+  xboard = 1;
+  game.ts.max_depth = 1;
+  game.p_side = game.pos.wtm ^ 1;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(make_move(), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("move ", 0), 0u);
+  EXPECT_STREQ(response, "hint");
+  EXPECT_EQ(command_parse, 1);
+  ASSERT_EQ(input_word(word, sizeof word), INPUT_OK);
+  EXPECT_STREQ(word, "ponder");
 }
 
 }  // namespace
