@@ -28,7 +28,7 @@ int64_t readings = 0;
 
 int GetTime() {
   readings++;
-  fake_now += 1 + readings * readings * readings / 16;
+  fake_now += 50 * readings * readings;
   if (fake_now > 2000000000) fake_now = 2000000000;
   return int(fake_now);
 }
@@ -36,7 +36,9 @@ int GetTime() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char dir[] = "/tmp/corvane-fuzz-XXXXXX";
   if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
-  hash_byte_limit = 64ull << 20;  // the input may ask for any hash size
+  // Any hash size the input asks for fails the allocation limit and falls back to the small
+  // built-in tables, which keeps each input fast and exercises the fall-back on every run.
+  hash_byte_limit = 1ull << 20;
   set_hash_size(16);
   gen_check_table();
   return 0;
