@@ -13,39 +13,15 @@
 #include "control/settings.h"
 #include "search/hash.h"
 #include "search/search.h"
+#include "bench_core.h"
 
 // Sets the global game up from the first four fields of a FEN record.
-inline bool set_fen(const std::string& fen) {
-  std::istringstream in(fen);
-  std::string board, side = "w", castling = "-", ep = "-";
-  in >> board >> side >> castling >> ep;
-  return game.setboard(board.c_str(), side[0], castling.c_str(), ep.c_str()) != 0;
-}
+inline bool set_fen(const std::string& fen) { return set_position(fen.c_str()); }
 
 // Empty tables, a tree without carried-over state, no book, no output and ample time: a search
 // then depends only on the position and max_depth.
 inline void fresh_search_state(int max_depth) {
-  if (hash_table == nullptr) {
-    set_hash_size(16);
-  } else {
-    close_hash();
-    open_hash();
-  }
-  tree_search& t = game.ts;
-  t.pondering = t.ponder_done = t.ponder_time = t.doublings = 0;
-  t.analysis_mode = t.test_mode = 0;
-  t.last_score = 0;
-  t.h_id = 1;
-  t.book_misses = 0;
-  t.shown_move = move();
-  t.max_depth = max_depth;
-  t.max_time = 3600000;
-  for (int p = 0; p <= MAX_PLY; p++)
-    for (int q = 0; q <= MAX_PLY; q++) t.pc[p][q] = move();
-  game.book = 0;
-  game.skill = 100;
-  game.mttc = 0;
-  game.timeleft[BLACK] = game.timeleft[WHITE] = 1.0e9f;
+  clear_search_state(max_depth);
   post = 0;
   xboard = 0;
   logging = 0;

@@ -38,8 +38,6 @@ const char* const BENCH_POSITIONS[] = {
 };
 const int BENCH_COUNT = int(sizeof BENCH_POSITIONS / sizeof BENCH_POSITIONS[0]);
 
-namespace {
-
 bool set_position(const char* fen) {
   std::istringstream in(fen);
   std::string board, side = "w", castling = "-", ep = "-";
@@ -47,7 +45,6 @@ bool set_position(const char* fen) {
   return game.setboard(board.c_str(), side[0], castling.c_str(), ep.c_str()) != 0;
 }
 
-// Empty tables and a tree without carried-over state, so each position's count stands alone.
 void clear_search_state(int max_depth) {
   if (hash_table == nullptr) {
     set_hash_size(16);
@@ -71,8 +68,6 @@ void clear_search_state(int max_depth) {
   game.mttc = 0;
   game.timeleft[BLACK] = game.timeleft[WHITE] = 1.0e9f;
 }
-
-}  // namespace
 
 uint64_t run_bench(int max_depth, bool verbose, double* seconds) {
   const int saved_post = post, saved_xboard = xboard, saved_logging = logging;
