@@ -195,14 +195,18 @@ int make_move() {
     end_game(end == 2 ? "1/2-1/2 {Stalemate}"
                       : game.pos.wtm ? "0-1 {Black Mates}" : "1-0 {White Mates}");
   } else {
-    if (game.pos.fifty >= 100) {
+    // Moves that an interface sends in force mode replay its own record of the game (a loaded
+    // game, a set-up); a draw claimed among them would reach it late and be taken for a claim
+    // about a later position. The interface judges those moves itself.
+    const bool claim = !(xboard && game.force);
+    if (claim && game.pos.fifty >= 100) {
       end_game("1/2-1/2 {50 moves}");
       if (ics) std::printf("tellics draw\n");
     } else {
       game.pos.check = game.pos.attacked(game.pos.plist[game.pos.wtm][KING][1], game.pos.wtm ^ 1);
       if (game.pos.check && !xboard) std::printf("Check!\n");
     }
-    if (third_repetition()) {
+    if (claim && third_repetition()) {
       end_game("1/2-1/2 {3-rep}");
       if (ics) std::printf("tellics draw\n");
     }

@@ -1,0 +1,356 @@
+// The xboard protocol driven through the real engine, one line at a time: each command is sent
+// after the reply to the previous one, and a command that prints nothing is followed by the
+// unknown word "sync", whose error line marks the end of the command's output.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "../e2e/engine_driver.h"
+
+namespace {
+
+const std::string SYNC_REPLY = "Error (unknown command): sync\n";
+
+// text is head followed by one move in SAN or coordinate notation and a line end.
+bool is_move_text(const std::string& text, const std::string& head) {
+  if (text.compare(0, head.size(), head) != 0 || text.size() < head.size() + 3) return false;
+  if (text.back() != '\n') return false;
+  const std::string m = text.substr(head.size(), text.size() - head.size() - 1);
+  return m.find_first_not_of("abcdefghxKQRBNO12345678=+#-") == std::string::npos;
+}
+
+// The output ends with a "move" line.
+bool ends_with_move(const std::string& out) {
+  const size_t at = out.rfind("move ");
+  return at != std::string::npos && (at == 0 || out[at - 1] == '\n') &&
+         is_move_text(out.substr(at), "move ");
+}
+
+// Some line of out is a thinking line: depth, score, time and nodes, then the moves.
+bool has_thinking_line(const std::string& out) {
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    long long depth, score, time, nodes;
+    std::string first_move;
+    if (words >> depth >> score >> time >> nodes >> first_move) return true;
+  }
+  return false;
+}
+
+// An engine in xboard mode after the interface's greeting.
+struct xboard_engine {
+  engine_driver engine{CORVANE_BINARY};
+
+  xboard_engine() {
+    engine.expect("White-To-Move[1]: ", 10);
+    engine.send("xboard");
+    engine.ask("protover 2", "feature done=1\n", 10);
+  }
+
+  // Sends line and returns everything the engine printed for it.
+  std::string said(const std::string& line, double seconds = 20) {
+    engine.send(line);
+    std::string out = engine.ask("sync", SYNC_REPLY, seconds);
+    EXPECT_FALSE(engine.failed()) << "no reply after: " << line;
+    return out.substr(0, out.size() - SYNC_REPLY.size());
+  }
+
+  // Sends each line and expects no output from any of them.
+  void quiet(std::initializer_list<const char*> lines) {
+    for (const char* line : lines) EXPECT_EQ(said(line), "") << line;
+  }
+
+  // Sends line and waits for the engine's move; returns the output up to and including it.
+  std::string moved(const std::string& line, double seconds = 60) {
+    engine.send(line);
+    std::string out = engine.expect("move ", seconds);
+    EXPECT_FALSE(engine.failed()) << "no move after: " << line;
+    out += engine.expect("\n", 5);
+    return out;
+  }
+};
+
+// A console engine after its first prompt.
+struct console_engine {
+  engine_driver engine{CORVANE_BINARY};
+  console_engine() { engine.expect("White-To-Move[1]: ", 10); }
+  std::string ask(const std::string& line, const std::string& reply) {
+    std::string out = engine.ask(line, reply, 20);
+    EXPECT_FALSE(engine.failed()) << "no \"" << reply << "\" after: " << line;
+    return out;
+  }
+};
+
+TEST(xboard_protocol, greeting_and_features) {
+  engine_driver engine(CORVANE_BINARY);
+  engine.expect("White-To-Move[1]: ", 10);
+  engine.send("xboard");
+  engine.send("protover 1");
+  EXPECT_EQ(engine.ask("sync", SYNC_REPLY, 10), SYNC_REPLY);
+  EXPECT_EQ(engine.ask("protover 2", "feature done=1\n", 10),
+            "\n"
+            "feature setboard=1\n"
+            "feature playother=1\n"
+            "feature usermove=1\n"
+            "feature ics=1\n"
+            "feature memory=1\n"
+            "feature variants=\"normal,nocastle,fischerandom\"\n"
+            "feature myname=\"Corvane v6.70b\"\n"
+            "feature option=\"Playing Strength -slider 100 1 100\"\n"
+            "feature done=1\n");
+  // The interface's answers, the variant and data about the opponent print nothing; the rest
+  // of their lines is never taken as commands.
+  engine.send("accepted ping");
+  engine.send("rejected analyze");
+  engine.send("variant normal");
+  engine.send("name Some Engine 1.0");
+  engine.send("rating 2100 1900");
+  engine.send("ics -");
+  engine.send("memory 64");
+  engine.send("result 1-0 {White resigns}");
+  EXPECT_EQ(engine.ask("sync", SYNC_REPLY, 20), SYNC_REPLY);
+  engine.send("quit");
+  EXPECT_EQ(engine.wait_exit(10), 0);
+}
+
+TEST(xboard_protocol, unknown_words_get_one_error_line) {
+  xboard_engine x;
+  EXPECT_EQ(x.said("ping 1"), "Error (unknown command): ping\n");
+  EXPECT_EQ(x.said("?"), "Error (unknown command): ?\n");
+  EXPECT_EQ(x.said("random"), "Error (unknown command): random\n");
+  EXPECT_EQ(x.said("display"), "Error (unknown command): display\n");
+  EXPECT_EQ(x.said("takeback now"), "Error (unknown command): takeback\n");
+  EXPECT_EQ(x.said("usermove e2e5"), "Illegal move: e2e5\n");
+  EXPECT_EQ(x.said("sd x 7"), "Error (bad argument): sd\n");
+  EXPECT_EQ(x.said("level 40 abc 0"), "Error (bad argument): level\n");
+}
+
+TEST(xboard_protocol, playing_either_side) {
+  xboard_engine x;
+  x.quiet({"new", "sd 2", "easy", "nopost"});
+  // After new the engine plays Black.
+  std::string out = x.moved("usermove e2e4");
+  EXPECT_TRUE(ends_with_move(out)) << out;
+  // go: the engine takes the side to move at once.
+  x.quiet({"new", "sd 2"});
+  out = x.moved("go");
+  EXPECT_TRUE(ends_with_move(out)) << out;
+  EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+}
+
+TEST(xboard_protocol, force_playother_white_black) {
+  xboard_engine x;
+  x.quiet({"new", "sd 2", "easy", "force", "usermove e2e4", "usermove e7e5"});
+  // playother: the engine plays the side not to move, so it waits for White's move.
+  x.quiet({"playother"});
+  x.moved("usermove g1f3");
+
+  // black: Black to move, the engine plays White.
+  x.quiet({"new", "sd 2", "black"});
+  x.moved("usermove e7e5");
+  // white: White to move, the engine plays Black.
+  x.quiet({"new", "sd 2", "force", "usermove e2e4", "white"});
+  x.moved("usermove d2d4");
+}
+
+TEST(xboard_protocol, undo_and_remove_take_moves_back) {
+  xboard_engine x;
+  x.quiet({"new", "force", "usermove e2e4", "usermove e7e5", "undo"});
+  // Black is to move again, so e7e5 is legal again.
+  x.quiet({"usermove e7e5", "remove", "usermove e2e4", "usermove c7c5"});
+}
+
+TEST(xboard_protocol, setboard_and_refused_positions) {
+  xboard_engine x;
+  x.quiet({"new", "sd 2", "easy", "force",
+           "setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"});
+  x.moved("go");
+
+  // Two White kings and no Black one: refused, and so are moves and go until a new position.
+  EXPECT_NE(x.said("setboard 8/8/8/8/8/8/8/K6K w - - 0 1").find("tellusererror Illegal position\n"),
+            std::string::npos);
+  EXPECT_EQ(x.said("usermove d7d5").rfind("Illegal move", 0), 0u);
+  EXPECT_EQ(x.said("go").rfind("Error (illegal position): go\n", 0), 0u);
+  EXPECT_EQ(x.said("force"), "");
+  x.quiet({"new", "sd 2"});
+  x.moved("usermove e2e4");
+
+  // The same for edit mode: a board without a Black king.
+  std::string out = x.said("edit\n#\nKe1\n.");
+  EXPECT_NE(out.find("tellusererror Illegal position\n"), std::string::npos) << out;
+  EXPECT_EQ(x.said("usermove e1e2").rfind("Illegal move", 0), 0u);
+  x.quiet({"setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1", "force", "usermove e1e2"});
+}
+
+TEST(xboard_protocol, edit_mode) {
+  xboard_engine x;
+  x.quiet({"new", "force"});
+  EXPECT_EQ(x.said("edit\n#\nKe1\nRh1\nc\nKe8\n."), "");
+  x.quiet({"usermove e1g1"});
+  // Words naming no square are ignored; Z empties its square like X.
+  x.quiet({"new", "force"});
+  EXPECT_EQ(x.said("edit\n#\nKe1\nPa9\nK\nPd4\nZd4\nc\nKe8\n."), "");
+  EXPECT_EQ(x.said("usermove d4d5"), "Illegal move: d4d5\n");
+  x.quiet({"usermove e1d2"});
+  // Edit words on one line; the side to move stays.
+  x.quiet({"new", "force", "usermove e2e4"});
+  EXPECT_EQ(x.said("edit # Ke1 Rh1 Pe4 c Ke8 Pd7 ."), "");
+  x.quiet({"usermove d7d5"});
+  x.quiet({"usermove e4d5"});
+}
+
+TEST(xboard_protocol, book_toggle_option_and_hint) {
+  xboard_engine x;
+  EXPECT_EQ(x.said("bk"), " Book off\n\n");
+  EXPECT_EQ(x.said("book"), " Book on\n\n");
+  x.quiet({"option Playing Strength=40", "option Other Thing=7", "option no equals sign"});
+  EXPECT_NE(x.engine.ask("protover 2", "feature done=1\n", 10).find("-slider 40 1 100"),
+            std::string::npos);
+  x.quiet({"option Playing Strength=250"});
+  EXPECT_NE(x.engine.ask("protover 2", "feature done=1\n", 10).find("-slider 100 1 100"),
+            std::string::npos);
+  x.quiet({"option Playing Strength=-3"});
+  EXPECT_NE(x.engine.ask("protover 2", "feature done=1\n", 10).find("-slider 1 1 100"),
+            std::string::npos);
+  // A hint is a legal move of the current position or nothing.
+  x.quiet({"option Playing Strength=100", "new", "sd 2", "easy", "nopost"});
+  x.moved("usermove e2e4");
+  std::string hint = x.said("hint");
+  EXPECT_TRUE(hint.empty() || is_move_text(hint, "Hint: ")) << hint;
+}
+
+TEST(xboard_protocol, post_shows_thinking_and_nopost_hides_it) {
+  xboard_engine x;
+  x.quiet({"new", "sd 3", "easy", "post"});
+  std::string out = x.moved("usermove e2e4");
+  EXPECT_TRUE(has_thinking_line(out)) << out;
+  x.quiet({"new", "sd 3", "easy", "nopost"});
+  out = x.moved("usermove e2e4");
+  EXPECT_TRUE(is_move_text(out, "move ")) << out;
+  // Without pondering nothing follows the move.
+  EXPECT_EQ(x.engine.pending(1.0), "");
+}
+
+TEST(xboard_protocol, analysis_mode) {
+  xboard_engine x;
+  x.quiet({"new", "post"});
+  x.engine.send("analyze");
+  std::string out = x.engine.expect("\n", 20);
+  out += x.engine.expect("\n", 20);
+  EXPECT_TRUE(has_thinking_line(out)) << out;
+  // new keeps analysing, now from the start position; exit ends it in xboard mode too.
+  x.engine.send("new");
+  x.engine.expect("\n", 20);
+  out = x.engine.ask("exit", "Analysis mode: off\n", 20);
+  EXPECT_FALSE(x.engine.failed()) << out;
+  EXPECT_EQ(x.engine.ask("sync", SYNC_REPLY, 20).find("move "), std::string::npos);
+  // Analysis leaves force mode on: moves are played for the side to move.
+  x.quiet({"usermove e2e4", "usermove e7e5"});
+}
+
+TEST(xboard_protocol, repetitions_in_force_mode_and_in_play) {
+  xboard_engine x;
+  // Moves in force mode are the interface's record of the game: the start position comes back
+  // a third time without a claim, and the engine plays on from there.
+  x.quiet({"new", "sd 2", "easy", "nopost", "force", "usermove g1f3", "usermove g8f6",
+           "usermove f3g1", "usermove f6g8", "usermove g1f3", "usermove g8f6", "usermove f3g1",
+           "usermove f6g8"});
+  std::string out = x.moved("go");
+  EXPECT_TRUE(ends_with_move(out)) << out;
+  EXPECT_EQ(out.find("1/2-1/2"), std::string::npos) << out;
+
+  // In play, the opponent's move that repeats the position a third time is claimed as a draw.
+  x.quiet({"new", "force", "usermove g1f3", "usermove g8f6", "usermove f3g1", "usermove f6g8",
+           "usermove g1f3", "usermove g8f6", "usermove f3g1", "playother"});
+  EXPECT_EQ(x.said("usermove f6g8"), "1/2-1/2 {3-rep}\n");
+  // When the interface plays on all the same, the engine follows.
+  x.quiet({"force", "usermove e2e4"});
+  out = x.moved("go");
+  EXPECT_TRUE(ends_with_move(out)) << out;
+}
+
+TEST(xboard_protocol, quit_and_end_of_input) {
+  {
+    xboard_engine x;
+    x.engine.send("quit");
+    EXPECT_EQ(x.engine.wait_exit(10), 0);
+  }
+  {
+    xboard_engine x;
+    x.engine.send("edit");
+    x.engine.send("#");
+    x.engine.send("Ke1");
+    x.engine.close_input();
+    EXPECT_EQ(x.engine.wait_exit(10), 0);
+  }
+  {
+    xboard_engine x;
+    x.engine.send_raw("setboard 8/8/8");
+    x.engine.close_input();
+    EXPECT_EQ(x.engine.wait_exit(10), 0);
+  }
+}
+
+TEST(console_protocol_commands, level_and_clocks) {
+  console_engine c;
+  // BASE as minutes:seconds.
+  c.ask("level 40 0:30 0", "White-To-Move[1]: ");
+  EXPECT_NE(c.ask("display", "White-To-Move[1]: ").find("Computer time: 30 seconds"), std::string::npos);
+  c.ask("level 40 5 0", "White-To-Move[1]: ");
+  EXPECT_NE(c.ask("display", "White-To-Move[1]: ").find("Computer time: 300 seconds"), std::string::npos);
+  c.ask("level 0 2:05 1", "White-To-Move[1]: ");
+  EXPECT_NE(c.ask("display", "White-To-Move[1]: ").find("Computer time: 125 seconds"), std::string::npos);
+  // A garbled level changes nothing.
+  EXPECT_NE(c.ask("level forty 5 0", "White-To-Move[1]: ").find("Error (bad argument): level"),
+            std::string::npos);
+  EXPECT_NE(c.ask("display", "White-To-Move[1]: ").find("Computer time: 125 seconds"), std::string::npos);
+  // time is the engine's clock: with the human playing White, Black's.
+  c.ask("time 6000", "White-To-Move[1]: ");
+  EXPECT_NE(c.ask("display", "White-To-Move[1]: ").find("Computer time: 60 seconds"), std::string::npos);
+  c.ask("otim 9000", "White-To-Move[1]: ");
+  EXPECT_NE(c.ask("display", "White-To-Move[1]: ").find("Computer time: 60 seconds"), std::string::npos);
+}
+
+TEST(console_protocol_commands, clocks_sent_in_force_mode_follow_the_engine) {
+  console_engine c;
+  c.ask("nopost", "White-To-Move[1]: ");
+  c.ask("sd 1", "White-To-Move[1]: ");
+  c.ask("force", "White-To-Move[1]: ");
+  c.ask("time 5000", "White-To-Move[1]: ");
+  c.ask("otim 9000", "White-To-Move[1]: ");
+  // The engine now plays White: its clock is the 50 seconds sent with time.
+  c.ask("go", "Black-To-Move[1]: ");
+  std::string board = c.ask("display", "Black-To-Move[1]: ");
+  EXPECT_TRUE(board.find("Computer time: 49 seconds") != std::string::npos ||
+              board.find("Computer time: 50 seconds") != std::string::npos)
+      << board;
+}
+
+TEST(console_protocol_commands, edit_grants_castling_from_kings_and_rooks) {
+  console_engine c;
+  // Whatever rights the previous position had, only White's king side is left.
+  c.engine.send("edit");
+  for (const char* word : {"#", "Ke1", "Rh1", "Ra1", "Xa1", "c", "Ke8"}) c.engine.send(word);
+  c.ask(".", "White-To-Move[1]: ");
+  std::string board = c.ask("display", "White-To-Move[1]: ");
+  EXPECT_NE(board.find("castle: K\n"), std::string::npos) << board;
+  EXPECT_EQ(board.find("ep: "), std::string::npos) << board;
+}
+
+TEST(console_protocol_commands, hash_size_lines_and_analysis_texts) {
+  console_engine c;
+  EXPECT_EQ(c.ask("hash -64", "White-To-Move[1]: "),
+            " Hash size = 524288 buckets of 4 entries, 50331648 bytes\n"
+            " Pawn size = 262144 individual entries, 6291456 bytes\n"
+            "Score size = 262144 individual entries, 4194304 bytes\n"
+            "Cmove size = 65536 individual entries, 2097152 bytes\n\n"
+            "White-To-Move[1]: ");
+  c.engine.send("analyze");
+  EXPECT_NE(c.engine.expect("Analysis mode: Enter commands/moves as ready.\n\n", 10), "");
+  EXPECT_NE(c.ask("exit", "Analysis mode: off\n"), "");
+}
+
+}  // namespace
