@@ -13,4 +13,8 @@ for preset in release debug-asan; do
 done
 # Every fuzz target over its seed corpus, then a short bounded run.
 ./scripts/fuzz.sh "${FUZZ_SECONDS:-30}" || status=1
+# A short match under a real chess interface (xboard on a virtual display) against fairymax: every
+# game must end normally. The script bounds the whole match in time.
+./scripts/install-deps.sh --match
+./scripts/xboard-match.sh -n 4 -t 0:05 -i 0.1 -p tests/data/match-openings.fen -o build/match -d || status=1
 exit $status

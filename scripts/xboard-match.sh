@@ -10,7 +10,7 @@
 #   -t TC      base time, minutes[:seconds]  (default 0:05)
 #   -i INC     increment, seconds            (default 0)
 #   -m MPS     moves per time control, 0 = whole game (default 0)
-#   -s ST      fixed seconds per move instead of a clock (xboard's -st)
+#   -s ST      fixed whole seconds per move instead of a clock (xboard's -st)
 #   -p FILE    start positions, one FEN a line, each played twice with colours reversed
 #   -g FILE    opening games in PGN, each played on twice with colours reversed
 #   -o DIR     output folder for games.pgn, debug.log, xboard.log (default: a new temporary folder)
@@ -100,13 +100,20 @@ args=(
   -testClaims true -noGUI
 )
 if [ -n "$st" ]; then
-  args+=(-searchTime "$st")
+  args+=(-searchTime "$((st / 60)):$(printf %02d $((st % 60)))")
 else
   args+=(-timeControl "$tc" -timeIncrement "$inc")
   [ "$mps" -gt 0 ] && args+=(-movesPerSession "$mps")
 fi
-[ -n "$positions" ] && args+=(-loadPositionFile "$positions" -loadPositionIndex -2)
-[ -n "$games_file" ] && args+=(-loadGameFile "$games_file" -loadGameIndex -2)
+# Each opening is played twice, with colours reversed; after the last one the file starts again.
+if [ -n "$positions" ]; then
+  count=$(grep -c '[^[:space:]]' "$positions")
+  args+=(-loadPositionFile "$positions" -loadPositionIndex -2 -rewindIndex "$count")
+fi
+if [ -n "$games_file" ]; then
+  count=$(grep -c '^\[Event ' "$games_file")
+  args+=(-loadGameFile "$games_file" -loadGameIndex -2 -rewindIndex "$count")
+fi
 $debug && args+=(-debugMode true -nameOfDebugFile "$out/debug.log")
 
 echo "xboard-match: $games games, first: $first, second: $second, limit ${limit}s, output in $out"
