@@ -12,7 +12,7 @@ import re
 import sys
 
 # Termination comments of games that ended the way games should end.
-NORMAL = re.compile(r"checkmate|mates|mated|stalemate|repetition|50-move|fifty|insufficient|"
+NORMAL = re.compile(r"checkmate|mates|mated|stalemate|repetition|3-rep|50-move|50 moves|fifty|insufficient|"
                     r"resign|draw agreed|agreed to a draw|mutual agreement|trivial draw|"
                     r"perpetual|bare king|long game", re.I)
 # Termination comments that are a fault of the side that lost (or of the game itself).

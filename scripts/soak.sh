@@ -18,7 +18,8 @@
 #   OPPONENT   fairymax or phalanx (any xboard engine command without spaces)
 #   PONDER     on or off (xboard sends hard or easy to both engines)
 #   TC         base time minutes:seconds (default 0:10); INC seconds (default 0.1)
-#   MPS        moves per time control, 0 = whole game (default 0)
+#   MPS        moves per time control, 0 = whole game with the increment (default 0); with
+#              moves per control the increment is not used
 #   OPENINGS   start or book: the standard position, or the opening lines of
 #              scripts/soak-openings.pgn, each played twice with colours reversed (default book)
 # Default matches: fairymax:on fairymax:off phalanx:on phalanx:off, with the first and the last
@@ -107,14 +108,15 @@ run_match() {
   local args=(
     -fcp "$engine" -fd "$dir" -scp "$opponent" -sd "$dir"
     -matchMode true -matchGames "$games" -matchPause 3000
-    -timeControl "$tc" -timeIncrement "$inc"
+    -timeControl "$tc"
     -autoCallFlag true -testClaims true -testLegality true
     -popupExitMessage false -popupMoveErrors false -saveSettingsOnExit false
     -saveGameFile "$dir/games.pgn" -pgnExtendedInfo true -showThinking true
     -defaultHashSize 16 -defaultCacheSizeEGTB 0
     -debugMode true -nameOfDebugFile "$dir/debug.log" -noGUI
   )
-  [ "$mps" -gt 0 ] && args+=(-movesPerSession "$mps")
+  # xboard ignores the moves per session whenever an increment is given, even 0.
+  if [ "$mps" -gt 0 ]; then args+=(-movesPerSession "$mps"); else args+=(-timeIncrement "$inc"); fi
   if [ "$ponder" = on ]; then args+=(-ponderNextMove true); else args+=(-ponderNextMove false); fi
   [ "$start" = book ] && args+=(-loadGameFile "$openings" -loadGameIndex -2)
   echo "$spec" >"$dir/match"
