@@ -34,6 +34,8 @@ int GetTime() {
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // The engine's output is of no interest here, the start-up's table-size errors included.
+  if (!std::freopen("/dev/null", "w", stdout)) std::abort();
   char dir[] = "/tmp/corvane-fuzz-XXXXXX";
   if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
   // Any hash size the input asks for fails the allocation limit and falls back to the small
