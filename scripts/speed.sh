@@ -82,8 +82,12 @@ measure() {
     out=$(cd "$dir" && printf 'performance\nquit\n' | timeout 60 ./corvane 2>/dev/null)
     # "Generated N moves in S seconds" and "Generated/Made/Unmade N moves in S seconds".
     awk -v i="$i" -v f="$results" '
-      /^Generated [0-9]+ moves in/ { printf "%s perf_gen %d\n", i, $2 / $5 >> f }
-      /^Generated\/Made\/Unmade [0-9]+ moves in/ { printf "%s perf_make %d\n", i, $2 / $5 >> f }
+      {
+        for (k = 1; k + 4 <= NF; k++) {
+          if ($k == "Generated") printf "%s perf_gen %d\n", i, $(k + 1) / $(k + 4) >> f
+          if ($k == "Generated/Made/Unmade") printf "%s perf_make %d\n", i, $(k + 1) / $(k + 4) >> f
+        }
+      }
     ' <<<"$out"
   fi
 }
