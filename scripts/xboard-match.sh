@@ -9,7 +9,7 @@
 #   -n GAMES   number of games, colours alternate (default 4)
 #   -t TC      base time, minutes[:seconds]  (default 0:05)
 #   -i INC     increment, seconds            (default 0)
-#   -m MPS     moves per time control, 0 = whole game (default 0)
+#   -m MPS     moves per time control, 0 = whole game (default 0); no increment with it
 #   -s ST      fixed whole seconds per move instead of a clock (xboard's -st)
 #   -p FILE    start positions, one FEN a line, each played twice with colours reversed
 #   -g FILE    opening games in PGN, each played on twice with colours reversed
@@ -102,8 +102,9 @@ args=(
 if [ -n "$st" ]; then
   args+=(-searchTime "$((st / 60)):$(printf %02d $((st % 60)))")
 else
-  args+=(-timeControl "$tc" -timeIncrement "$inc")
-  [ "$mps" -gt 0 ] && args+=(-movesPerSession "$mps")
+  # xboard ignores the moves per session whenever an increment is given, even 0.
+  args+=(-timeControl "$tc")
+  if [ "$mps" -gt 0 ]; then args+=(-movesPerSession "$mps"); else args+=(-timeIncrement "$inc"); fi
 fi
 # Each opening is played twice, with colours reversed; after the last one the file starts again.
 if [ -n "$positions" ]; then
