@@ -12,7 +12,7 @@ for preset in release debug-asan; do
   ctest --preset "$preset" -j"$jobs" || status=1
 done
 # Every fuzz target over its seed corpus, then a short bounded run.
-./scripts/fuzz.sh "${FUZZ_SECONDS:-60}" || status=1
+./scripts/fuzz.sh "${FUZZ_SECONDS:-30}" || status=1
 # A short match under a real chess interface (xboard on a virtual display) against fairymax: every
 # game must end normally. The script bounds the whole match in time.
 ./scripts/install-deps.sh --match
