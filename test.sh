@@ -6,15 +6,34 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 jobs=$(nproc)
 status=0
+passed=0
+failed=0
 for preset in release debug-asan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j"$jobs"
-  ctest --preset "$preset" -j"$jobs" || status=1
+  log=build/$preset/ctest-summary.log
+  ctest --preset "$preset" -j"$jobs" | tee "$log" || status=1
+  # "N% tests passed, F tests failed out of T"
+  if summary=$(grep -E 'tests failed out of [0-9]+' "$log" | tail -n 1); then
+    f=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/')
+    t=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/')
+    passed=$((passed + t - f))
+    failed=$((failed + f))
+  else
+    status=1
+  fi
 done
 # Every fuzz target over its seed corpus, then a short bounded run.
-./scripts/fuzz.sh "${FUZZ_SECONDS:-30}" || status=1
+if ./scripts/fuzz.sh "${FUZZ_SECONDS:-30}"; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
 # A short match under a real chess interface (xboard on a virtual display) against fairymax: every
 # game must end normally. The script bounds the whole match in time.
 ./scripts/install-deps.sh --match
-./scripts/xboard-match.sh -n 4 -t 0:05 -i 0.1 -p tests/data/match-openings.fen -o build/match -d || status=1
+if ./scripts/xboard-match.sh -n 4 -t 0:05 -i 0.1 -p tests/data/match-openings.fen -o build/match -d; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+  status=1
+fi
+# The closing line counts every test of both builds, plus the fuzz run and the match as one each.
+echo "tests: $passed passed, $failed failed"
 exit $status
