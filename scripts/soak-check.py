@@ -51,7 +51,7 @@ def parse_pgn(text):
 
 
 def check_match(folder, want):
-    spec = read(os.path.join(folder, "match")).strip() or os.path.basename(folder.rstrip("/"))
+    match_def = read(os.path.join(folder, "match")).strip() or os.path.basename(folder.rstrip("/"))
     pgn = read(os.path.join(folder, "games.pgn"))
     debug = read(os.path.join(folder, "debug.log"))
     xblog = read(os.path.join(folder, "xboard.log"))
@@ -111,7 +111,7 @@ def check_match(folder, want):
 
     n = len(games)
     points = score["w"] + score["d"] / 2
-    print(f"== {spec}: {n} games, engine {' / '.join(sorted(names['engine'])) or '?'} "
+    print(f"== {match_def}: {n} games, engine {' / '.join(sorted(names['engine'])) or '?'} "
           f"vs {' / '.join(sorted(names['opponent'])) or '?'}")
     print(f"   engine   {points:g}/{n}  (+{score['w']} -{score['l']} ={score['d']})")
     print(f"   opponent {n - points:g}/{n}  (+{score['l']} -{score['w']} ={score['d']})")

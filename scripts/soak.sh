@@ -96,9 +96,9 @@ sample_memory() {
 
 # Runs one match in folder $2 from the description $1, watching for a stall.
 run_match() {
-  local spec=$1 dir=$2
+  local match_def=$1 dir=$2
   local opponent ponder tc inc mps start
-  IFS=: read -r opponent ponder tcm tcs inc mps start <<<"$spec"
+  IFS=: read -r opponent ponder tcm tcs inc mps start <<<"$match_def"
   tc="${tcm:-0}:${tcs:-10}"
   inc=${inc:-0.1}
   mps=${mps:-0}
@@ -119,7 +119,7 @@ run_match() {
   if [ "$mps" -gt 0 ]; then args+=(-movesPerSession "$mps"); else args+=(-timeIncrement "$inc"); fi
   if [ "$ponder" = on ]; then args+=(-ponderNextMove true); else args+=(-ponderNextMove false); fi
   [ "$start" = book ] && args+=(-loadGameFile "$openings" -loadGameIndex -2)
-  echo "$spec" >"$dir/match"
+  echo "$match_def" >"$dir/match"
 
   HOME="$dir/home" xvfb-run -a -s "-screen 0 1024x768x24" xboard "${args[@]}" \
     >"$dir/xboard.log" 2>&1 </dev/null &
@@ -144,12 +144,12 @@ run_match() {
 
 echo "soak: ${#matches[@]} matches of $games games, engine $engine, output in $out"
 i=0
-for spec in "${matches[@]}"; do
+for match_def in "${matches[@]}"; do
   i=$((i + 1))
-  dir="$out/match$i-${spec%%:*}-$(cut -d: -f2 <<<"$spec")"
+  dir="$out/match$i-${match_def%%:*}-$(cut -d: -f2 <<<"$match_def")"
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 2; done
-  echo "soak: match $i ($spec) started $(date -u +%H:%M:%S)"
-  run_match "$spec" "$dir" &
+  echo "soak: match $i ($match_def) started $(date -u +%H:%M:%S)"
+  run_match "$match_def" "$dir" &
 done
 wait
 echo "soak: all matches ended $(date -u +%H:%M:%S)"
