@@ -176,11 +176,13 @@ void position::add_move(int from, int to, move_list* list, char type, tree_searc
   list->count = n + 1;
 }
 
-void position::bishop_moves(move_list* list, int from, tree_search* ts) {
-  static const int dirs[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
-  for (const auto& d : dirs) {
-    int f = file_of(from) + d[0];
-    int r = rank_of(from) + d[1];
+// Every move of a slider on from along the four directions {file step, rank step} in dirs,
+// in that order: quiet moves up to the first piece, and its capture when it is an enemy's.
+inline void position::slide_moves(move_list* list, int from, const int (*dirs)[2], tree_search* ts) {
+  for (int i = 0; i < 4; i++) {
+    const int df = dirs[i][0], dr = dirs[i][1];
+    int f = file_of(from) + df;
+    int r = rank_of(from) + dr;
     while (f >= 0 && f < 8 && r >= 0 && r < 8) {
       const int to = f + 8 * r;
       const int code = sq[to];
@@ -190,30 +192,20 @@ void position::bishop_moves(move_list* list, int from, tree_search* ts) {
         if (piece_colour(code) != wtm) add_move(from, to, list, MOVE_CAPTURE, ts);
         break;
       }
-      f += d[0];
-      r += d[1];
+      f += df;
+      r += dr;
     }
   }
 }
 
+void position::bishop_moves(move_list* list, int from, tree_search* ts) {
+  static const int dirs[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+  slide_moves(list, from, dirs, ts);
+}
+
 void position::rook_moves(move_list* list, int from, tree_search* ts) {
   static const int dirs[4][2] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}};
-  for (const auto& d : dirs) {
-    int f = file_of(from) + d[0];
-    int r = rank_of(from) + d[1];
-    while (f >= 0 && f < 8 && r >= 0 && r < 8) {
-      const int to = f + 8 * r;
-      const int code = sq[to];
-      if (code == EMPTY) {
-        add_move(from, to, list, 0, ts);
-      } else {
-        if (piece_colour(code) != wtm) add_move(from, to, list, MOVE_CAPTURE, ts);
-        break;
-      }
-      f += d[0];
-      r += d[1];
-    }
-  }
+  slide_moves(list, from, dirs, ts);
 }
 
 namespace {
