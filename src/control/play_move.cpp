@@ -17,6 +17,7 @@ namespace {
 constexpr float MOVES_PONDERING = 30.0f;
 constexpr float MOVES_OTHERWISE = 40.0f;
 constexpr float MAX_SHARE = 0.5f;  // largest share of the clock for one move
+constexpr float LAG_RESERVE = 5.0f; // centiseconds kept back per move for the interface's lag
 
 // Ends the game with a result line: printed, kept in result_text and written to the log.
 void end_game(const char* text) {
@@ -28,8 +29,22 @@ void end_game(const char* text) {
 
 }  // namespace
 
+// A reserve of LAG_RESERVE centiseconds for every move to be made before the clock is refilled
+// (the moves to the time control, or the assumed number without one) is kept back from an
+// interface's clock before it is divided up. The interface charges each move for more than the
+// search itself: reading and writing the move, and whatever else delays the engine's process; with
+// no reserve a short time control runs out on that lag alone. An increment of at least the
+// reserve pays it on every move, so it is kept back only where the increment falls short.
 int time_target(float tl) {
   float n = ponder_flag ? MOVES_PONDERING : MOVES_OTHERWISE;
+  if (xboard) {
+    const float moves_left = game.mttc > 0 ? static_cast<float>(game.mttc) : n;
+    const float per_move = LAG_RESERVE - 100.0f * game.inc;
+    if (per_move > 0.0f) {
+      const float usable = tl - per_move * (moves_left + 1.0f);
+      tl = usable > 0.0f ? usable : 0.0f;
+    }
+  }
   int t;
   if (game.mttc == 0)
     t = xboard ? static_cast<int>(tl / n) : static_cast<int>(tl);
@@ -38,7 +53,7 @@ int time_target(float tl) {
   else
     t = static_cast<int>(tl / n);
   if (!(game.mttc == 0 && !xboard) && t > tl * MAX_SHARE) t = static_cast<int>(tl * MAX_SHARE);
-  return t;
+  return t > 1 ? t : 1;
 }
 
 namespace {

@@ -84,6 +84,7 @@ void cmd_protover() {
   std::printf("feature variants=\"normal,nocastle,fischerandom\"\n");
   std::printf("feature myname=\"Corvane v%s\"\n", VERSION);
   std::printf("feature option=\"Playing Strength -slider %d 1 100\"\n", game.skill);
+  std::printf("feature ping=1\n");
   std::printf("feature done=1\n");
   flush_out();
 }
@@ -357,6 +358,22 @@ void cmd_memory() {
   flush_out();
 }
 
+// `ping N` is answered "pong N" once every command before it has been carried out, the move of a
+// search the engine was making included. The interface starts a game only after its ping is
+// answered and drops any move that arrives before the answer, so a move still being searched when
+// a game ended (lost on time, say) cannot be taken as a move of the next game.
+void cmd_ping() {
+  char rest[REST_SIZE] = "";
+  input_line(rest, sizeof rest);
+  char number[sizeof response] = "";
+  if (std::sscanf(rest, "%59s", number) != 1) {
+    std::printf("Error (bad argument): ping\n");
+  } else {
+    std::printf("pong %s\n", number);
+  }
+  flush_out();
+}
+
 void cmd_quit() {
   game.game_over = 1;
   tcount = 0;
@@ -390,6 +407,7 @@ const command_entry COMMANDS[] = {
     {"name", false, cmd_name},           {"ics", false, cmd_ics},
     {"rating", false, cmd_rating},       {"setboard", false, cmd_setboard},
     {"accepted", false, cmd_drop_line},  {"rejected", false, cmd_drop_line},
+    {"ping", false, cmd_ping},
 };
 
 }  // namespace

@@ -24,6 +24,7 @@ class move_maker : public ::testing::Test {
     ponder_flag = 1;
     ics = 0;
     game.mttc = game.omttc = 0;
+    game.inc = 0;
     game.ts.max_depth = MAX_PLY;
     command_parse = 0;
     game.setboard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 'w', "KQkq", "-");
@@ -40,22 +41,50 @@ class move_maker : public ::testing::Test {
 };
 
 TEST_F(move_maker, time_target_follows_the_time_control) {
-  struct target_case { int xb; int ponder; int mttc; float clock; int target; };
+  // Under an interface 5 cs per move to the control (or per assumed move, 40 or 30, without one)
+  // plus one are kept back from the clock for the interface's lag, unless the increment pays it.
+  struct target_case { int xb; int ponder; int mttc; float inc; float clock; int target; };
   const target_case cases[] = {
-      {0, 1, 0, 500.0f, 500},     // console without moves per control: the whole clock
-      {0, 0, 0, 30000.0f, 30000},
-      {1, 1, 40, 30000.0f, 1000}, // level 40 5 0, 40 moves to go: clock / 30
-      {1, 1, 9, 30000.0f, 3000},  // 9 moves to go: clock / 10
-      {1, 1, 1, 30000.0f, 15000}, // never more than half the clock
-      {1, 0, 0, 6000.0f, 150},    // incremental, no pondering: clock / 40
-      {0, 1, 40, 30000.0f, 1000},
+      {0, 1, 0, 0, 500.0f, 500},         // console without moves per control: the whole clock
+      {0, 0, 0, 0, 30000.0f, 30000},
+      {0, 1, 40, 0, 30000.0f, 1000},     // the console keeps no reserve
+      {1, 1, 40, 0, 30000.0f, 993},      // level 40 5 0, 40 moves to go: (clock - 205) / 30
+      {1, 1, 9, 0, 30000.0f, 2995},      // 9 moves to go: (clock - 50) / 10
+      {1, 1, 1, 0, 30000.0f, 14995},     // never more than half the clock left after the reserve
+      {1, 0, 0, 0, 6000.0f, 144},        // incremental, no pondering: (clock - 205) / 40
+      {1, 0, 0, 0.1f, 6000.0f, 150},     // an increment of 10 cs pays the lag: clock / 40
+      {1, 0, 0, 0.02f, 6000.0f, 146},    // 2 cs of it: (clock - 3 * 41) / 40
+      {1, 1, 10, 0, 100.0f, 4},          // a short clock: (100 - 55) / 11
+      {1, 1, 10, 0, 40.0f, 1},           // less than the reserve: the shortest search
+      {1, 1, 40, 0, 0.0f, 1},
   };
   for (const target_case& c : cases) {
     SCOPED_TRACE(c.clock);
+    SCOPED_TRACE(c.mttc);
     xboard = c.xb;
     ponder_flag = c.ponder;
     game.mttc = c.mttc;
+    game.inc = c.inc;
     EXPECT_EQ(time_target(c.clock), c.target);
+  }
+}
+
+// A 40-moves-in-15-seconds control played to its end under an interface that charges every move
+// 10 cs more than the search took (twice the reserve, as on a busy machine): the clock never runs
+// out, and each move is searched for at least 1 cs.
+TEST_F(move_maker, the_reserve_covers_the_interface_lag_to_the_time_control) {
+  xboard = 1;
+  game.inc = 0;
+  for (int ponder = 0; ponder <= 1; ++ponder) {
+    ponder_flag = ponder;
+    float clock = 1500.0f;
+    for (int to_go = 40; to_go >= 1; --to_go) {
+      game.mttc = to_go;
+      const int target = time_target(clock);
+      EXPECT_GE(target, 1);
+      clock -= static_cast<float>(target) + 10.0f;
+      ASSERT_GT(clock, 0.0f) << "out of time with " << to_go << " moves to go";
+    }
   }
 }
 

@@ -100,6 +100,7 @@ TEST(xboard_protocol, greeting_and_features) {
             "feature variants=\"normal,nocastle,fischerandom\"\n"
             "feature myname=\"Corvane v6.70b\"\n"
             "feature option=\"Playing Strength -slider 100 1 100\"\n"
+            "feature ping=1\n"
             "feature done=1\n");
   // The interface's answers, the variant and data about the opponent print nothing; the rest
   // of their lines is never taken as commands.
@@ -118,7 +119,6 @@ TEST(xboard_protocol, greeting_and_features) {
 
 TEST(xboard_protocol, unknown_words_get_one_error_line) {
   xboard_engine x;
-  EXPECT_EQ(x.said("ping 1"), "Error (unknown command): ping\n");
   EXPECT_EQ(x.said("?"), "Error (unknown command): ?\n");
   EXPECT_EQ(x.said("random"), "Error (unknown command): random\n");
   EXPECT_EQ(x.said("display"), "Error (unknown command): display\n");
@@ -126,6 +126,23 @@ TEST(xboard_protocol, unknown_words_get_one_error_line) {
   EXPECT_EQ(x.said("usermove e2e5"), "Illegal move: e2e5\n");
   EXPECT_EQ(x.said("sd x 7"), "Error (bad argument): sd\n");
   EXPECT_EQ(x.said("level 40 abc 0"), "Error (bad argument): level\n");
+}
+
+// pong answers only after every command before the ping is done, a move being searched included,
+// so the interface can tell a late move of a finished game from a move of the next one.
+TEST(xboard_protocol, ping_is_answered_after_the_engine_moves) {
+  xboard_engine x;
+  EXPECT_EQ(x.said("ping 1"), "pong 1\n");
+  EXPECT_EQ(x.said("ping   -42   extra"), "pong -42\n");
+  EXPECT_EQ(x.said("ping"), "Error (bad argument): ping\n");
+  x.quiet({"new", "easy", "level 0 0:01 0", "time 100", "otim 100"});
+  x.engine.send("go");
+  x.engine.send("ping 7");
+  const std::string out = x.engine.ask("sync", SYNC_REPLY, 30);
+  const size_t pong = out.find("pong 7\n");
+  ASSERT_NE(pong, std::string::npos) << out;
+  EXPECT_TRUE(ends_with_move(out.substr(0, pong))) << out;
+  EXPECT_EQ(out.substr(pong), "pong 7\n" + SYNC_REPLY);
 }
 
 TEST(xboard_protocol, playing_either_side) {
