@@ -10,34 +10,35 @@ uint64_t bishop_check_table[64];
 uint64_t slide_check_table[64];
 uint64_t check_table[64];
 uint64_t knight_check_table[64];
+uint64_t near_king_table[64];
+const int DIRECTION_STEP[8] = {1, -1, 8, -8, 9, 7, -7, -9};
+int8_t steps_to_edge[64][8];
 
 namespace {
 
 inline uint64_t bit(int square) { return uint64_t(1) << square; }
 
-// The eight line directions: four along ranks and files, then four diagonals.
+// The eight line directions of DIRECTION_STEP as file and rank steps.
 const int DIRECTION_FILE[8] = {1, -1, 0, 0, 1, -1, 1, -1};
 const int DIRECTION_RANK[8] = {0, 0, 1, -1, 1, 1, -1, -1};
-const int DIRECTION_STEP[8] = {1, -1, 8, -8, 9, 7, -7, -9};
 
 // [from][to]: index of the direction that leads from one square to the other along a line,
 // -1 when they share no line (or are the same square).
 int8_t direction[64][64];
-// [square][direction]: steps from the square to the board's edge.
-int8_t steps_to_edge[64][8];
 
 }  // namespace
 
 void gen_check_table() {
   for (int i = 0; i < 64; i++) {
     rook_check_table[i] = bishop_check_table[i] = slide_check_table[i] = 0;
-    check_table[i] = knight_check_table[i] = 0;
+    check_table[i] = knight_check_table[i] = near_king_table[i] = 0;
   }
   for (int i = 0; i < 64; i++) {
     for (int j = 0; j < 64; j++) {
       const int df = std::abs(file_of(i) - file_of(j));
       const int dr = std::abs(rank_of(i) - rank_of(j));
       taxi_cab[i][j] = df > dr ? df : dr;
+      if (taxi_cab[i][j] <= 1) near_king_table[i] |= bit(j);
       if (j != i && (df == 0 || dr == 0)) {
         rook_check_table[i] |= bit(j);
         slide_check_table[i] |= bit(j);

@@ -148,6 +148,15 @@ struct position {
   int knight_mobility(int square, int enemy_king, int* king_zone);
   int bishop_mobility(int square, int enemy_king, int* king_zone);
   int rook_mobility(int square, int enemy_king, int* king_zone);
+  // The same values with the two square sets they depend on given: guard = pawn_guard(colour
+  // of the piece), near_king = near_king_table[enemy king]. The evaluation computes both once
+  // per side instead of once per piece.
+  int knight_mobility(int square, uint64_t guard, uint64_t near_king, int* king_zone) const;
+  int bishop_mobility(int square, uint64_t guard, uint64_t near_king, int* king_zone) const;
+  int rook_mobility(int square, uint64_t guard, uint64_t near_king, int* king_zone) const;
+  // Squares where the mobility count sees a piece of colour c as guarded by its own pawns: the
+  // squares those pawns attack, ranks 3..7 for White and 2..6 for Black.
+  uint64_t pawn_guard(int c) const;
 };
 
 // Exchange value on sq for side, starting with the piece on from.
@@ -165,6 +174,11 @@ extern uint64_t bishop_check_table[64];  // [square] squares on its diagonals
 extern uint64_t slide_check_table[64];   // [square] rook | bishop
 extern uint64_t check_table[64];         // [square] same as slide_check_table
 extern uint64_t knight_check_table[64];  // [square] knight targets
+extern uint64_t near_king_table[64];     // [square] squares at king distance 0 or 1
+// The eight line directions: 0 right, 1 left, 2 up, 3 down, 4 up-right, 5 up-left, 6 down-right,
+// 7 down-left (up = towards rank 8).
+extern const int DIRECTION_STEP[8];      // [direction] square offset of one step
+extern int8_t steps_to_edge[64][8];      // [square][direction] steps to the board's edge
 void gen_check_table();
 
 // Castling rights that survive a move from or to each square; filled by the set-up.

@@ -11,6 +11,7 @@
 #include "control/game_rec.h"
 #include "eval/eval.h"
 #include "search/hash.h"
+#include "search/tree.h"
 
 // Allocations made by the test program so far (counted by its operator new).
 extern long allocations;
@@ -408,6 +409,124 @@ TEST_F(eval_fixture, cached_and_uncached_scores_agree) {
     EXPECT_EQ(d.score_pos(&game), first);
     open_hash();
   }
+}
+
+// The mobility count worked square by square with file and rank arithmetic, the way the rule
+// reads: the reference the table-driven functions must agree with. kind is KNIGHT, BISHOP or ROOK.
+int reference_mobility(const position& p, int square, int kind, int enemy_king, int* zone) {
+  const int c = piece_colour(p.sq[square]);
+  auto guarded = [&](int f, int r) {
+    const int behind = c == WHITE ? r - 1 : r + 1;
+    if (r == 0 || r == 7 || behind < 1 || behind > 6) return false;
+    const int pawn = c == WHITE ? PAWN + 8 : PAWN;
+    return (f > 0 && p.sq[f - 1 + 8 * behind] == pawn) || (f < 7 && p.sq[f + 1 + 8 * behind] == pawn);
+  };
+  int n = 0;
+  // Counts square (f, r); returns false when a slider's ray ends there.
+  auto visit = [&](int f, int r, bool slider) {
+    const int k = f + 8 * r;
+    const int code = p.sq[k];
+    const bool own = code != EMPTY && piece_colour(code) == c;
+    const bool enemy = code != EMPTY && !own;
+    if (slider && own && piece_type(code) == PAWN) return false;
+    if (taxi_cab[k][enemy_king] <= 1) (*zone)++;
+    if (!guarded(f, r)) n += 1 + (enemy && piece_type(code) != PAWN ? piece_type(code) : 0);
+    return !enemy;
+  };
+  const int f0 = file_of(square), r0 = rank_of(square);
+  auto walk = [&](int df, int dr, int limit) {
+    int f = f0 + df, r = r0 + dr;
+    for (int i = 0; i < limit && f >= 0 && f < 8 && r >= 0 && r < 8; i++, f += df, r += dr) {
+      if (!visit(f, r, true)) return;
+    }
+  };
+  if (kind == KNIGHT) {
+    static const int jumps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+    for (const auto& j : jumps) {
+      const int f = f0 + j[0], r = r0 + j[1];
+      if (f >= 0 && f < 8 && r >= 0 && r < 8) visit(f, r, false);
+    }
+  } else if (kind == BISHOP) {
+    for (int df : {-1, 1}) {
+      for (int dr : {-1, 1}) walk(df, dr, 7);
+    }
+  } else {
+    walk(0, 1, 7);
+    walk(1, 0, 7);
+    walk(-1, 0, 7);
+    walk(0, -1, 1);
+  }
+  return n <= 15 ? mobility_transform[n] : n + 7;
+}
+
+// Every knight, bishop, rook and queen of both sides in every position two plies from the cache
+// positions, with the enemy king on its own square and on every fifth square (every square at the
+// roots): value and king-zone count of both forms of each mobility function agree with the
+// reference.
+TEST_F(eval_fixture, mobility_agrees_with_the_square_by_square_count) {
+  static tree_search ts;
+  auto check = [](const position& p, int king_step) {
+    for (int c = BLACK; c <= WHITE; c++) {
+      const int real_king = p.plist[c ^ 1][KING][1];
+      const uint64_t guard = p.pawn_guard(c);
+      for (int s = 0; s < 64; s++) {
+        const int code = p.sq[s];
+        const int t = piece_type(code);
+        if (code == EMPTY || piece_colour(code) != c || t < KNIGHT || t > QUEEN) continue;
+        for (int king = 0; king < 64; king++) {
+          if (king % king_step != 0 && king != real_king) continue;
+          for (int kind : {KNIGHT, BISHOP, ROOK}) {
+            if (t != kind && !(t == QUEEN && kind != KNIGHT)) continue;
+            SCOPED_TRACE(testing::Message() << "square " << s << " kind " << kind << " king " << king);
+            int want_zone = 0;
+            const int want = reference_mobility(p, s, kind, king, &want_zone);
+            position q = p;
+            int zone = 0, fast_zone = 0;
+            int v = 0, fast = 0;
+            const uint64_t near_king = near_king_table[king];
+            if (kind == KNIGHT) {
+              v = q.knight_mobility(s, king, &zone);
+              fast = p.knight_mobility(s, guard, near_king, &fast_zone);
+            } else if (kind == BISHOP) {
+              v = q.bishop_mobility(s, king, &zone);
+              fast = p.bishop_mobility(s, guard, near_king, &fast_zone);
+            } else {
+              v = q.rook_mobility(s, king, &zone);
+              fast = p.rook_mobility(s, guard, near_king, &fast_zone);
+            }
+            ASSERT_EQ(v, want);
+            ASSERT_EQ(zone, want_zone);
+            ASSERT_EQ(fast, want);
+            ASSERT_EQ(fast_zone, want_zone);
+          }
+        }
+      }
+    }
+  };
+  int positions = 0;
+  for (const char* fen : CACHE_FENS) {
+    SCOPED_TRACE(fen);
+    const position root = setup(fen);
+    check(root, 1);
+    move_list first;
+    position r = root;
+    r.allmoves(&first, &ts);
+    for (int i = 0; i < first.count; i++) {
+      position a = root;
+      if (!a.exec_move(first.mv[i].m, 0)) continue;
+      check(a, 5);
+      move_list second;
+      a.allmoves(&second, &ts);
+      for (int j = 0; j < second.count; j++) {
+        position b = a;
+        if (!b.exec_move(second.mv[j].m, 0)) continue;
+        check(b, 5);
+        positions++;
+        if (testing::Test::HasFatalFailure()) return;
+      }
+    }
+  }
+  EXPECT_GT(positions, 5000);
 }
 
 // The same position with the board turned over, the colours exchanged and the other side to
