@@ -13,6 +13,8 @@ uint64_t knight_check_table[64];
 uint64_t near_king_table[64];
 const int DIRECTION_STEP[8] = {1, -1, 8, -8, 9, 7, -7, -9};
 int8_t steps_to_edge[64][8];
+int8_t line_direction[64][64];
+int8_t knight_targets[64][9];
 
 namespace {
 
@@ -22,9 +24,6 @@ inline uint64_t bit(int square) { return uint64_t(1) << square; }
 const int DIRECTION_FILE[8] = {1, -1, 0, 0, 1, -1, 1, -1};
 const int DIRECTION_RANK[8] = {0, 0, 1, -1, 1, 1, -1, -1};
 
-// [from][to]: index of the direction that leads from one square to the other along a line,
-// -1 when they share no line (or are the same square).
-int8_t direction[64][64];
 
 }  // namespace
 
@@ -47,13 +46,13 @@ void gen_check_table() {
     }
   }
   for (int i = 0; i < 64; i++) {
-    for (int j = 0; j < 64; j++) direction[i][j] = -1;
+    for (int j = 0; j < 64; j++) line_direction[i][j] = -1;
     for (int d = 0; d < 8; d++) {
       int f = file_of(i) + DIRECTION_FILE[d];
       int r = rank_of(i) + DIRECTION_RANK[d];
       int n = 0;
       while (f >= 0 && f < 8 && r >= 0 && r < 8) {
-        direction[i][f + 8 * r] = static_cast<int8_t>(d);
+        line_direction[i][f + 8 * r] = static_cast<int8_t>(d);
         n++;
         f += DIRECTION_FILE[d];
         r += DIRECTION_RANK[d];
@@ -65,6 +64,7 @@ void gen_check_table() {
   static const int jumps[8][2] = {{2, 1}, {2, -1}, {-2, 1}, {-2, -1},
                                   {1, 2}, {-1, 2}, {1, -2}, {-1, -2}};
   for (int i = 0; i < 64; i++) {
+    knight_targets[i][0] = 0;
     for (const auto& d : diag) {
       int f = file_of(i) + d[0];
       int r = rank_of(i) + d[1];
@@ -80,7 +80,10 @@ void gen_check_table() {
     for (const auto& d : jumps) {
       const int f = file_of(i) + d[0];
       const int r = rank_of(i) + d[1];
-      if (f >= 0 && f < 8 && r >= 0 && r < 8) knight_check_table[i] |= bit(f + 8 * r);
+      if (f >= 0 && f < 8 && r >= 0 && r < 8) {
+        knight_check_table[i] |= bit(f + 8 * r);
+        knight_targets[i][++knight_targets[i][0]] = static_cast<int8_t>(f + 8 * r);
+      }
     }
   }
 }
@@ -166,13 +169,13 @@ inline int xray_walk(const int8_t* board, int square, int through, int dir, int 
 }  // namespace
 
 int position::hor_slide_attack_xray(int square, int through) const {
-  const int dir = direction[square][through];
+  const int dir = line_direction[square][through];
   if (dir < 0 || dir >= 4) return 0;
   return xray_walk(sq, square, through, dir, ROOK);
 }
 
 int position::dia_slide_attack_xray(int square, int through) const {
-  const int dir = direction[square][through];
+  const int dir = line_direction[square][through];
   if (dir < 4) return 0;
   return xray_walk(sq, square, through, dir, BISHOP);
 }

@@ -160,7 +160,7 @@ struct position {
 };
 
 // Exchange value on sq for side, starting with the piece on from.
-int swap(int sq, position pos, int side, int from);
+int swap(int sq, const position& pos, int side, int from);
 // The same, read from a board alone (64 piece codes), which it does not change.
 int swap_board(int sq, const int8_t* board, int side, int from);
 
@@ -179,6 +179,8 @@ extern uint64_t near_king_table[64];     // [square] squares at king distance 0 
 // 7 down-left (up = towards rank 8).
 extern const int DIRECTION_STEP[8];      // [direction] square offset of one step
 extern int8_t steps_to_edge[64][8];      // [square][direction] steps to the board's edge
+extern int8_t line_direction[64][64];    // [from][to] direction along a shared line, -1 = none
+extern int8_t knight_targets[64][9];     // [square][0 = count, 1..count = knight targets]
 void gen_check_table();
 
 // Castling rights that survive a move from or to each square; filled by the set-up.

@@ -27,31 +27,35 @@ inline void add_attacker(int colour, int piece_value, int square) {
   attackers[colour][attcks[colour]].value = 0;
 }
 
-inline bool on_board(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
-
-// The first piece from (f, r) on in direction (df, dr), or -1 when the walk leaves the board.
-int first_piece(const int8_t* board, int f, int r, int df, int dr) {
-  while (on_board(f, r)) {
-    if (board[f + 8 * r] != EMPTY) return f + 8 * r;
-    f += df;
-    r += dr;
+// The first piece beyond square s in direction d (an index of DIRECTION_STEP), or -1 when the
+// walk reaches the board's edge first.
+inline int first_piece(const int8_t* board, int s, int d) {
+  const int step = DIRECTION_STEP[d];
+  for (int n = steps_to_edge[s][d]; n > 0; n--) {
+    s += step;
+    if (board[s] != EMPTY) return s;
   }
   return -1;
 }
 
 // Appends the piece on s when it is a slider of the kind that moves along this line.
-void add_slider(const int8_t* board, int s, bool diagonal) {
+inline void add_slider(const int8_t* board, int s, bool diagonal) {
   if (s < 0) return;
   const int code = board[s];
   const int t = piece_type(code);
   if (t == QUEEN || t == (diagonal ? BISHOP : ROOK)) add_attacker(piece_colour(code), value[t], s);
 }
 
-int sign(int x) { return (x > 0) - (x < 0); }
+// Directions of DIRECTION_STEP in the order the attackers are collected: the order decides
+// which of two attackers of equal value recaptures first.
+const int DIAGONALS[4] = {4, 5, 7, 6};  // up-right, up-left, down-left, down-right
+const int LINES[4] = {0, 1, 3, 2};      // right, left, down, up
 
 }  // namespace
 
-int swap(int sq, position pos, int side, int from) { return swap_board(sq, pos.sq, side, from); }
+int swap(int sq, const position& pos, int side, int from) {
+  return swap_board(sq, pos.sq, side, from);
+}
 
 int swap_board(int sq, const int8_t* position_board, int side, int from) {
   int8_t board[64];
@@ -65,26 +69,19 @@ int swap_board(int sq, const int8_t* position_board, int side, int from) {
   int gain = value[piece_type(board[sq])];
   board[from] = EMPTY;
 
-  const int f0 = file_of(sq);
-  const int r0 = rank_of(sq);
-
-  // Diagonals: up-right, up-left, down-left, down-right.
-  static const int diag[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
-  for (const auto& d : diag) {
-    const int f = f0 + d[0];
-    const int r = r0 + d[1];
-    if (!on_board(f, r)) continue;
-    const int s = f + 8 * r;
+  for (int d : DIAGONALS) {
+    if (steps_to_edge[sq][d] == 0) continue;
+    const int s = sq + DIRECTION_STEP[d];
     const int code = board[s];
     if (code == EMPTY) {
-      add_slider(board, first_piece(board, f + d[0], r + d[1], d[0], d[1]), true);
+      add_slider(board, first_piece(board, s, d), true);
       continue;
     }
     const int t = piece_type(code);
     const int c = piece_colour(code);
     if (t == PAWN) {
       // A Black pawn attacks downwards, a White pawn upwards.
-      if ((c == BLACK && d[1] == 1) || (c == WHITE && d[1] == -1)) add_attacker(c, value[PAWN], s);
+      if ((c == BLACK && d <= 5) || (c == WHITE && d >= 6)) add_attacker(c, value[PAWN], s);
     } else if (t == KING) {
       add_attacker(c, value[KING], s);
     } else if (t == BISHOP || t == QUEEN) {
@@ -92,27 +89,20 @@ int swap_board(int sq, const int8_t* position_board, int side, int from) {
     }
   }
 
-  static const int jumps[8][2] = {{2, 1}, {2, -1}, {-2, 1}, {-2, -1},
-                                  {1, 2}, {-1, 2}, {1, -2}, {-1, -2}};
-  for (const auto& d : jumps) {
-    const int f = f0 + d[0];
-    const int r = r0 + d[1];
-    if (!on_board(f, r)) continue;
-    const int code = board[f + 8 * r];
-    if (piece_type(code) == KNIGHT) add_attacker(piece_colour(code), value[KNIGHT], f + 8 * r);
+  const int8_t* jumps = knight_targets[sq];
+  for (int i = 1; i <= jumps[0]; i++) {
+    const int code = board[jumps[i]];
+    if (piece_type(code) == KNIGHT) add_attacker(piece_colour(code), value[KNIGHT], jumps[i]);
   }
 
-  // Lines: right, left, down, up.
-  static const int lines[4][2] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}};
-  for (const auto& d : lines) {
-    const int f = f0 + d[0];
-    const int r = r0 + d[1];
-    if (!on_board(f, r)) continue;
-    const int code = board[f + 8 * r];
+  for (int d : LINES) {
+    if (steps_to_edge[sq][d] == 0) continue;
+    const int s = sq + DIRECTION_STEP[d];
+    const int code = board[s];
     if (piece_type(code) == KING) {
-      add_attacker(piece_colour(code), value[KING], f + 8 * r);
+      add_attacker(piece_colour(code), value[KING], s);
     } else {
-      add_slider(board, first_piece(board, f, r, d[0], d[1]), false);
+      add_slider(board, code != EMPTY ? s : first_piece(board, s, d), false);
     }
   }
 
@@ -142,9 +132,8 @@ int swap_board(int sq, const int8_t* position_board, int side, int from) {
     // A piece that has captured uncovers the slider standing behind it.
     const int s = chosen.square;
     if (piece_type(board[s]) != KNIGHT && s != A1) {
-      const int df = sign(file_of(s) - f0);
-      const int dr = sign(rank_of(s) - r0);
-      add_slider(board, first_piece(board, file_of(s) + df, rank_of(s) + dr, df, dr), df != 0 && dr != 0);
+      const int d = line_direction[sq][s];
+      if (d >= 0) add_slider(board, first_piece(board, s, d), d >= 4);
     }
 
     next[turn]++;

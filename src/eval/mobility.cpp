@@ -28,25 +28,6 @@ constexpr int SLIDER_CREDIT[16] = {1, 1, 3, 4, 5, 6, 7, 0, 1, 0, 1, 1, 1, 1, 1, 
 // [relative code] the same for a knight, for which an own pawn is a square like any other.
 constexpr int KNIGHT_CREDIT[16] = {1, 1, 3, 4, 5, 6, 7, 0, 1, 1, 1, 1, 1, 1, 1, 0};
 
-// [square] the knight's target squares, t[s][0] of them from index 1 on.
-struct knight_targets {
-  int8_t t[64][9];
-  knight_targets() {
-    static const int jumps[8][2] = {{2, 1}, {2, -1}, {-2, 1}, {-2, -1},
-                                    {1, 2}, {-1, 2}, {1, -2}, {-1, -2}};
-    for (int s = 0; s < 64; s++) {
-      int n = 0;
-      for (const auto& d : jumps) {
-        const int f = file_of(s) + d[0];
-        const int r = rank_of(s) + d[1];
-        if (f >= 0 && f < 8 && r >= 0 && r < 8) t[s][++n] = static_cast<int8_t>(f + 8 * r);
-      }
-      t[s][0] = static_cast<int8_t>(n);
-    }
-  }
-};
-const knight_targets KNIGHT_TARGETS;
-
 inline int mobility_value(int n) { return n <= 15 ? mobility_transform[n] : n + 7; }
 
 // Applies the square rule along direction d from square s for at most limit steps; adds the
@@ -81,7 +62,7 @@ uint64_t position::pawn_guard(int c) const {
 int position::knight_mobility(int square, uint64_t guard, uint64_t near_king,
                               int* king_zone) const {
   const int relative = RELATIVE[piece_colour(sq[square])];
-  const int8_t* t = KNIGHT_TARGETS.t[square];
+  const int8_t* t = knight_targets[square];
   int n = 0;
   int zone = 0;
   for (int i = 1; i <= t[0]; i++) {
