@@ -15,6 +15,7 @@ const int DIRECTION_STEP[8] = {1, -1, 8, -8, 9, 7, -7, -9};
 int8_t steps_to_edge[64][8];
 int8_t line_direction[64][64];
 int8_t knight_targets[64][9];
+uint64_t ray_table[64][8];
 
 namespace {
 
@@ -51,8 +52,10 @@ void gen_check_table() {
       int f = file_of(i) + DIRECTION_FILE[d];
       int r = rank_of(i) + DIRECTION_RANK[d];
       int n = 0;
+      ray_table[i][d] = 0;
       while (f >= 0 && f < 8 && r >= 0 && r < 8) {
         line_direction[i][f + 8 * r] = static_cast<int8_t>(d);
+        ray_table[i][d] |= bit(f + 8 * r);
         n++;
         f += DIRECTION_FILE[d];
         r += DIRECTION_RANK[d];

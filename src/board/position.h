@@ -79,6 +79,15 @@ struct move_list {
 // ten knights, bishops or rooks in a legal game.
 enum { PLIST_SQUARES = 10 };
 
+// The square sets the mobility count of a piece of one colour depends on (bit s = square s).
+struct mobility_sets {
+  uint64_t guard;      // squares the piece's own pawns guard: what they attack, ranks 3..7 for
+                       // White and 2..6 for Black
+  uint64_t near_king;  // squares at king distance 0 or 1 from the enemy king
+  uint64_t stops;      // squares that end a ray: the piece's own pawns and every enemy piece
+  uint64_t enemy;      // squares of the enemy pieces, pawns and king included
+};
+
 struct position {
   int8_t sq[64];          // piece code per square, EMPTY = 0
   int wtm;                // side to move: WHITE 1, BLACK 0
@@ -148,15 +157,15 @@ struct position {
   int knight_mobility(int square, int enemy_king, int* king_zone);
   int bishop_mobility(int square, int enemy_king, int* king_zone);
   int rook_mobility(int square, int enemy_king, int* king_zone);
-  // The same values with the two square sets they depend on given: guard = pawn_guard(colour
-  // of the piece), near_king = near_king_table[enemy king]. The evaluation computes both once
-  // per side instead of once per piece.
-  int knight_mobility(int square, uint64_t guard, uint64_t near_king, int* king_zone) const;
-  int bishop_mobility(int square, uint64_t guard, uint64_t near_king, int* king_zone) const;
-  int rook_mobility(int square, uint64_t guard, uint64_t near_king, int* king_zone) const;
-  // Squares where the mobility count sees a piece of colour c as guarded by its own pawns: the
-  // squares those pawns attack, ranks 3..7 for White and 2..6 for Black.
-  uint64_t pawn_guard(int c) const;
+  // The same values with the square sets they depend on given (mobility_sets_for the piece's
+  // colour and the enemy king); the evaluation computes the sets once per side instead of once
+  // per piece.
+  int knight_mobility(int square, const mobility_sets& m, int* king_zone) const;
+  int bishop_mobility(int square, const mobility_sets& m, int* king_zone) const;
+  int rook_mobility(int square, const mobility_sets& m, int* king_zone) const;
+  mobility_sets mobility_sets_for(int c, int enemy_king) const;
+  // mobility_sets_for both colours, each against the other side's king: m[BLACK], m[WHITE].
+  void mobility_sets_both(mobility_sets* m) const;
 };
 
 // Exchange value on sq for side, starting with the piece on from.
@@ -181,6 +190,7 @@ extern const int DIRECTION_STEP[8];      // [direction] square offset of one ste
 extern int8_t steps_to_edge[64][8];      // [square][direction] steps to the board's edge
 extern int8_t line_direction[64][64];    // [from][to] direction along a shared line, -1 = none
 extern int8_t knight_targets[64][9];     // [square][0 = count, 1..count = knight targets]
+extern uint64_t ray_table[64][8];        // [square][direction] squares beyond it to the edge
 void gen_check_table();
 
 // Castling rights that survive a move from or to each square; filled by the set-up.

@@ -348,9 +348,10 @@ int position::score_pos(game_rec* g) {
   // 9. Pieces.
   int W = S + K;
   int zone[2] = {0, 0};  // [colour] examined squares next to the enemy king
+  mobility_sets sets[2];  // [colour] what the mobility of that colour's pieces depends on
+  mobility_sets_both(sets);
   for (int c = BLACK; c <= WHITE; c++) {
     const int sign = c == WHITE ? 1 : -1;
-    const int enemy_king = c == WHITE ? bk : wk;
     const int own_king = c == WHITE ? wk : bk;
     const int flip = c == WHITE ? 56 : 0;  // squares are read from Black's side
     const int ahead = c == WHITE ? 8 : -8;
@@ -358,14 +359,13 @@ int position::score_pos(game_rec* g) {
     const unsigned outposts = c == WHITE ? pe->white_outposts : pe->black_outposts;
     const unsigned half_open = c == WHITE ? pe->white_half_open : pe->black_half_open;
     int* kz = &zone[c];
-    const uint64_t guard = pawn_guard(c);
-    const uint64_t near_king = near_king_table[enemy_king];
+    const mobility_sets& m = sets[c];
     int v = 0;
 
     for (int i = 1; i <= plist[c][KNIGHT][0]; i++) {
       const int s = plist[c][KNIGHT][i];
       v += stage_psq[gs][KNIGHT][s ^ flip];
-      v += knight_mobility(s, guard, near_king, kz) * KNIGHT_MOBILITY / 16;
+      v += knight_mobility(s, m, kz) * KNIGHT_MOBILITY / 16;
       if (outpost_trans[s ^ flip] & outposts) {
         v += MINOR_OUTPOST;
         if (sq[s + ahead] == enemy_pawn) v += MINOR_OUTPOST;
@@ -375,7 +375,7 @@ int position::score_pos(game_rec* g) {
       const int s = plist[c][BISHOP][i];
       v += stage_psq[gs][BISHOP][s ^ flip];
       if (i == 2) v += BISHOP_PAIR;
-      v += bishop_mobility(s, guard, near_king, kz) * BISHOP_MOBILITY / 16;
+      v += bishop_mobility(s, m, kz) * BISHOP_MOBILITY / 16;
     }
     const int rooks = plist[c][ROOK][0];
     const bool boxable = gs <= 9 && rank_of(own_king) == (c == WHITE ? 0 : 7) &&
@@ -384,7 +384,7 @@ int position::score_pos(game_rec* g) {
       const int s = plist[c][ROOK][i];
       const int f = file_of(s);
       v += stage_psq[gs][ROOK][s ^ flip];
-      v += rook_mobility(s, guard, near_king, kz) * ROOK_MOBILITY / 16;
+      v += rook_mobility(s, m, kz) * ROOK_MOBILITY / 16;
       const bool pair = i == 1 && rooks >= 2 && file_of(plist[c][ROOK][2]) == f;
       if (pe->open_files & (1 << f)) {
         v += ROOK_OPEN_FILE;
@@ -401,7 +401,7 @@ int position::score_pos(game_rec* g) {
     for (int i = 1; i <= plist[c][QUEEN][0]; i++) {
       const int s = plist[c][QUEEN][i];
       v += stage_psq[gs][QUEEN][s ^ flip];
-      v += (bishop_mobility(s, guard, near_king, kz) + rook_mobility(s, guard, near_king, kz)) *
+      v += (bishop_mobility(s, m, kz) + rook_mobility(s, m, kz)) *
            QUEEN_MOBILITY / 16;
     }
     W += sign * v;

@@ -9,107 +9,146 @@
 //   pawn adds its type (knight 2 .. king 6);
 // - an enemy piece ends the ray after k; empty squares and own pieces let it go on.
 //
-// Why the tables: the evaluation asks for mobility several times per node, so each square costs
-// one load of the board, one bit test in each of two square sets and one table look-up, with
-// no file or rank arithmetic. Piece codes are read relative to the mover: code ^ RELATIVE[c]
-// puts the mover's pieces at 9..14 and the enemy's at 1..6 (empty reads 0 or 8).
+// Why square sets: the evaluation asks for mobility several times per node. With the squares
+// that end a ray (own pawns and enemy pieces) in one set, each ray is one mask, one bit scan for
+// the nearest stop and one cut of the mask; the counts are then two population counts of the
+// squares seen, plus the type of an unguarded enemy piece at the end of each ray.
 #include "eval/eval.h"
+
+#include "board/bits.h"
 
 namespace {
 
 inline uint64_t bit(int square) { return uint64_t(1) << square; }
 
-constexpr int RELATIVE[2] = {8, 0};  // [colour] XOR that turns a piece code relative
-constexpr int OWN_PAWN = PAWN + 8;   // relative code of an own pawn
-
-// [relative code] what an unguarded square counts for a slider: 1, plus the type for an enemy
-// piece other than a pawn. An own pawn ends the ray first and never counts.
-constexpr int SLIDER_CREDIT[16] = {1, 1, 3, 4, 5, 6, 7, 0, 1, 0, 1, 1, 1, 1, 1, 0};
-// [relative code] the same for a knight, for which an own pawn is a square like any other.
-constexpr int KNIGHT_CREDIT[16] = {1, 1, 3, 4, 5, 6, 7, 0, 1, 1, 1, 1, 1, 1, 1, 0};
+// [piece type] what an unguarded enemy piece adds beyond the 1 of its square.
+constexpr int ENEMY_EXTRA[8] = {0, 0, KNIGHT, BISHOP, ROOK, QUEEN, KING, 0};
 
 inline int mobility_value(int n) { return n <= 15 ? mobility_transform[n] : n + 7; }
 
-// Applies the square rule along direction d from square s for at most limit steps; adds the
-// count to *n and the king-zone squares to *zone.
-inline void ray(const int8_t* sq, int s, int d, int limit, int relative, uint64_t guard,
-                uint64_t near_king, int* zone, int* n) {
-  const int step = DIRECTION_STEP[d];
-  int steps = steps_to_edge[s][d];
-  if (steps > limit) steps = limit;
-  for (int k = s + step; steps > 0; steps--, k += step) {
-    const int code = sq[k] ^ relative;
-    if (code == OWN_PAWN) return;
-    *zone += static_cast<int>((near_king >> k) & 1);
-    if (!((guard >> k) & 1)) *n += SLIDER_CREDIT[code];
-    if (static_cast<unsigned>(code - 1) < 6u) return;  // an enemy piece
+// The squares a slider on s counts in direction D (an index of DIRECTION_STEP): those up to the
+// first stop, with the stop itself when it is an enemy piece, whose extra value (when it is
+// unguarded) is added to *extra.
+template <int D>
+inline uint64_t ray_seen(const int8_t* sq, int s, const mobility_sets& m, int* extra) {
+  const uint64_t ray = ray_table[s][D];
+  const uint64_t stops = ray & m.stops;
+  if (!stops) return ray;
+  uint64_t seen;
+  int b;
+  if (DIRECTION_STEP[D] > 0) {
+    b = lowest_square(stops);
+    seen = ray & (bit(b) - 1);
+  } else {
+    b = highest_square(stops);
+    seen = ray & ~((uint64_t(2) << b) - 1);
   }
+  if (m.enemy & bit(b)) {
+    seen |= bit(b);
+    if (!(m.guard & bit(b))) *extra += ENEMY_EXTRA[piece_type(sq[b])];
+  }
+  return seen;
+}
+
+// Counts the squares seen: the mobility value, with the king-zone squares added to *king_zone.
+inline int count_seen(uint64_t seen, int extra, const mobility_sets& m, int* king_zone) {
+  if (seen & m.near_king) *king_zone += count_squares(seen & m.near_king);
+  return mobility_value(count_squares(seen & ~m.guard) + extra);
 }
 
 }  // namespace
 
-uint64_t position::pawn_guard(int c) const {
-  uint64_t pawns = 0;
-  for (int i = 1; i <= plist[c][PAWN][0]; i++) pawns |= bit(plist[c][PAWN][i]);
+namespace {
+
+// The squares of colour c's pawns (pawns) and of all its pieces (all).
+inline void piece_sets(const position& p, int c, uint64_t* pawns, uint64_t* all) {
+  uint64_t pw = 0;
+  for (int i = 1; i <= p.plist[c][PAWN][0]; i++) pw |= bit(p.plist[c][PAWN][i]);
+  uint64_t pieces = 0;
+  for (int t = KNIGHT; t <= KING; t++) {
+    for (int i = 1; i <= p.plist[c][t][0]; i++) pieces |= bit(p.plist[c][t][i]);
+  }
+  *pawns = pw;
+  *all = pw | pieces;
+}
+
+// The sets for colour c, given c's pawns, the enemy's pieces and the enemy king's square.
+inline mobility_sets make_sets(int c, uint64_t pawns, uint64_t enemy, int enemy_king) {
   const uint64_t not_file_a = ~0x0101010101010101ULL;
   const uint64_t not_file_h = ~0x8080808080808080ULL;
+  mobility_sets m;
   if (c == WHITE) {
-    return (((pawns << 9) & not_file_a) | ((pawns << 7) & not_file_h)) & 0x00ffffffffff0000ULL;
+    m.guard = (((pawns << 9) & not_file_a) | ((pawns << 7) & not_file_h)) & 0x00ffffffffff0000ULL;
+  } else {
+    m.guard = (((pawns >> 7) & not_file_a) | ((pawns >> 9) & not_file_h)) & 0x0000ffffffffff00ULL;
   }
-  return (((pawns >> 7) & not_file_a) | ((pawns >> 9) & not_file_h)) & 0x0000ffffffffff00ULL;
+  m.near_king = near_king_table[enemy_king];
+  m.stops = pawns | enemy;
+  m.enemy = enemy;
+  return m;
 }
 
-int position::knight_mobility(int square, uint64_t guard, uint64_t near_king,
-                              int* king_zone) const {
-  const int relative = RELATIVE[piece_colour(sq[square])];
-  const int8_t* t = knight_targets[square];
-  int n = 0;
-  int zone = 0;
-  for (int i = 1; i <= t[0]; i++) {
-    const int k = t[i];
-    zone += static_cast<int>((near_king >> k) & 1);
-    if (!((guard >> k) & 1)) n += KNIGHT_CREDIT[sq[k] ^ relative];
-  }
-  *king_zone += zone;
-  return mobility_value(n);
+}  // namespace
+
+mobility_sets position::mobility_sets_for(int c, int enemy_king) const {
+  uint64_t pawns, own, enemy_pawns, enemy;
+  piece_sets(*this, c, &pawns, &own);
+  piece_sets(*this, c ^ 1, &enemy_pawns, &enemy);
+  return make_sets(c, pawns, enemy, enemy_king);
 }
 
-int position::bishop_mobility(int square, uint64_t guard, uint64_t near_king,
-                              int* king_zone) const {
-  const int relative = RELATIVE[piece_colour(sq[square])];
-  int n = 0;
-  int zone = 0;
-  for (int d = 4; d < 8; d++) ray(sq, square, d, 7, relative, guard, near_king, &zone, &n);
-  *king_zone += zone;
-  return mobility_value(n);
+void position::mobility_sets_both(mobility_sets* m) const {
+  uint64_t pawns[2], all[2];
+  piece_sets(*this, BLACK, &pawns[BLACK], &all[BLACK]);
+  piece_sets(*this, WHITE, &pawns[WHITE], &all[WHITE]);
+  m[BLACK] = make_sets(BLACK, pawns[BLACK], all[WHITE], plist[WHITE][KING][1]);
+  m[WHITE] = make_sets(WHITE, pawns[WHITE], all[BLACK], plist[BLACK][KING][1]);
+}
+
+int position::knight_mobility(int square, const mobility_sets& m, int* king_zone) const {
+  const uint64_t targets = knight_check_table[square];
+  int extra = 0;
+  for (uint64_t e = targets & m.enemy & ~m.guard; e; e &= e - 1) {
+    extra += ENEMY_EXTRA[piece_type(sq[lowest_square(e)])];
+  }
+  return count_seen(targets, extra, m, king_zone);
+}
+
+int position::bishop_mobility(int square, const mobility_sets& m, int* king_zone) const {
+  int extra = 0;
+  const uint64_t seen = ray_seen<4>(sq, square, m, &extra) | ray_seen<5>(sq, square, m, &extra) |
+                        ray_seen<6>(sq, square, m, &extra) | ray_seen<7>(sq, square, m, &extra);
+  return count_seen(seen, extra, m, king_zone);
 }
 
 // The rook looks along its whole file upwards and along its rank both ways, but only one square
 // downwards.
-int position::rook_mobility(int square, uint64_t guard, uint64_t near_king,
-                            int* king_zone) const {
-  const int relative = RELATIVE[piece_colour(sq[square])];
-  int n = 0;
-  int zone = 0;
-  ray(sq, square, 2, 7, relative, guard, near_king, &zone, &n);
-  ray(sq, square, 0, 7, relative, guard, near_king, &zone, &n);
-  ray(sq, square, 1, 7, relative, guard, near_king, &zone, &n);
-  ray(sq, square, 3, 1, relative, guard, near_king, &zone, &n);
-  *king_zone += zone;
-  return mobility_value(n);
+int position::rook_mobility(int square, const mobility_sets& m, int* king_zone) const {
+  int extra = 0;
+  uint64_t seen = ray_seen<2>(sq, square, m, &extra) | ray_seen<0>(sq, square, m, &extra) |
+                  ray_seen<1>(sq, square, m, &extra);
+  if (square >= 8) {
+    const uint64_t below = bit(square - 8);
+    if (m.enemy & below) {
+      seen |= below;
+      if (!(m.guard & below)) extra += ENEMY_EXTRA[piece_type(sq[square - 8])];
+    } else if (!(m.stops & below)) {
+      seen |= below;
+    }
+  }
+  return count_seen(seen, extra, m, king_zone);
 }
 
 int position::knight_mobility(int square, int enemy_king, int* king_zone) {
-  return knight_mobility(square, pawn_guard(piece_colour(sq[square])), near_king_table[enemy_king],
+  return knight_mobility(square, mobility_sets_for(piece_colour(sq[square]), enemy_king),
                          king_zone);
 }
 
 int position::bishop_mobility(int square, int enemy_king, int* king_zone) {
-  return bishop_mobility(square, pawn_guard(piece_colour(sq[square])), near_king_table[enemy_king],
+  return bishop_mobility(square, mobility_sets_for(piece_colour(sq[square]), enemy_king),
                          king_zone);
 }
 
 int position::rook_mobility(int square, int enemy_king, int* king_zone) {
-  return rook_mobility(square, pawn_guard(piece_colour(sq[square])), near_king_table[enemy_king],
-                       king_zone);
+  return rook_mobility(square, mobility_sets_for(piece_colour(sq[square]), enemy_king), king_zone);
 }

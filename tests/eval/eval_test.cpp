@@ -462,13 +462,19 @@ int reference_mobility(const position& p, int square, int kind, int enemy_king, 
 // Every knight, bishop, rook and queen of both sides in every position two plies from the cache
 // positions, with the enemy king on its own square and on every fifth square (every square at the
 // roots): value and king-zone count of both forms of each mobility function agree with the
-// reference.
+// reference, and the square sets made for both sides at once equal those made for each.
 TEST_F(eval_fixture, mobility_agrees_with_the_square_by_square_count) {
   static tree_search ts;
   auto check = [](const position& p, int king_step) {
+    mobility_sets both[2];
+    p.mobility_sets_both(both);
     for (int c = BLACK; c <= WHITE; c++) {
       const int real_king = p.plist[c ^ 1][KING][1];
-      const uint64_t guard = p.pawn_guard(c);
+      const mobility_sets one = p.mobility_sets_for(c, real_king);
+      ASSERT_EQ(both[c].guard, one.guard);
+      ASSERT_EQ(both[c].near_king, one.near_king);
+      ASSERT_EQ(both[c].stops, one.stops);
+      ASSERT_EQ(both[c].enemy, one.enemy);
       for (int s = 0; s < 64; s++) {
         const int code = p.sq[s];
         const int t = piece_type(code);
@@ -483,16 +489,16 @@ TEST_F(eval_fixture, mobility_agrees_with_the_square_by_square_count) {
             position q = p;
             int zone = 0, fast_zone = 0;
             int v = 0, fast = 0;
-            const uint64_t near_king = near_king_table[king];
+            const mobility_sets m = p.mobility_sets_for(c, king);
             if (kind == KNIGHT) {
               v = q.knight_mobility(s, king, &zone);
-              fast = p.knight_mobility(s, guard, near_king, &fast_zone);
+              fast = p.knight_mobility(s, m, &fast_zone);
             } else if (kind == BISHOP) {
               v = q.bishop_mobility(s, king, &zone);
-              fast = p.bishop_mobility(s, guard, near_king, &fast_zone);
+              fast = p.bishop_mobility(s, m, &fast_zone);
             } else {
               v = q.rook_mobility(s, king, &zone);
-              fast = p.rook_mobility(s, guard, near_king, &fast_zone);
+              fast = p.rook_mobility(s, m, &fast_zone);
             }
             ASSERT_EQ(v, want);
             ASSERT_EQ(zone, want_zone);
