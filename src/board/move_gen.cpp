@@ -176,45 +176,112 @@ void position::add_move(int from, int to, move_list* list, char type, tree_searc
   list->count = n + 1;
 }
 
-// Every move of a slider on from along the four directions {file step, rank step} in dirs,
-// in that order: quiet moves up to the first piece, and its capture when it is an enemy's.
-inline void position::slide_moves(move_list* list, int from, const int (*dirs)[2], tree_search* ts) {
+namespace {
+
+// What the scoring of a quiet move needs, read once per generation out of check: the moves
+// with fixed ordering bands as codes, the history table and the enemy king.
+struct quiet_scores {
+  uint32_t hmove, rmove, cmove, killer1, killer2, killer3;
+  const int (*history)[64];  // [from][to]
+  int enemy_king;
+};
+
+inline quiet_scores quiet_scores_of(const position& p, const tree_search* ts) {
+  quiet_scores q;
+  q.hmove = p.hmove.code();
+  q.rmove = p.rmove.code();
+  q.cmove = p.cmove.code();
+  q.killer1 = ts->killer1[p.wtm].code();
+  q.killer2 = ts->killer2[p.wtm].code();
+  q.killer3 = ts->killer3[p.wtm].code();
+  q.history = ts->history;
+  q.enemy_king = p.plist[p.wtm ^ 1][KING][1];
+  return q;
+}
+
+// add_move for a quiet move of a knight, bishop, rook, queen or king (pt) out of check: the
+// same entry and score, without the tests that cannot apply.
+//
+// Why a second path: most generated moves are quiet moves of pieces, and the general add_move
+// is too large to be inlined into the generator loops; this path is, and it keeps the
+// per-generation values in registers.
+inline void add_quiet(position& p, const quiet_scores& q, int from, int to, int pt,
+                      move_list* list) {
+  const int n = list->count;
+  if (n > MAX_MOVES - 4) return;
+  move_rec* e = &list->mv[n];
+  e->m = move(from, to, 0, 0);
+  const uint32_t code = e->m.code();
+  int score;
+  if (code == q.hmove) {
+    score = ORDER_HASH;
+  } else if (code == q.rmove) {
+    score = ORDER_REPLY;
+  } else if (code == q.killer1) {
+    score = ORDER_KILLER1;
+  } else if (code == q.killer2) {
+    score = ORDER_KILLER2;
+  } else if (code == q.killer3) {
+    score = ORDER_QUIET_LIMIT;
+  } else {
+    score = q.history[from][to];
+  }
+  if (code == q.cmove) score += ORDER_CMOVE;
+  if (score < ORDER_QUIET_LIMIT) {
+    bool bonus = false;
+    if (gives_direct_check(p, pt, to, q.enemy_king)) bonus = swap_board(to, p.sq, p.wtm, from) >= 0;
+    if (!bonus) bonus = uncovers_check(p, from, to, q.enemy_king);
+    if (bonus) score = ORDER_QUIET_LIMIT;
+  }
+  e->score = score;
+  list->count = n + 1;
+}
+
+}  // namespace
+
+namespace {
+
+// Directions (indexes of DIRECTION_STEP) in the order the moves of each slider are listed.
+const int BISHOP_DIRECTIONS[4] = {4, 5, 6, 7};  // up-right, up-left, down-right, down-left
+const int ROOK_DIRECTIONS[4] = {0, 1, 3, 2};    // right, left, down, up
+
+// Every move of the slider on from along the four directions dirs, in that order: quiet moves
+// up to the first piece, and its capture when it is an enemy's. q scores the quiet moves out of
+// check; in check (q null) every move goes through add_move.
+inline void slide(position& p, move_list* list, int from, const int* dirs, const quiet_scores* q,
+                  tree_search* ts) {
+  const int pt = piece_type(p.sq[from]);
   for (int i = 0; i < 4; i++) {
-    const int df = dirs[i][0], dr = dirs[i][1];
-    int f = file_of(from) + df;
-    int r = rank_of(from) + dr;
-    while (f >= 0 && f < 8 && r >= 0 && r < 8) {
-      const int to = f + 8 * r;
-      const int code = sq[to];
+    const int step = DIRECTION_STEP[dirs[i]];
+    int to = from;
+    for (int n = steps_to_edge[from][dirs[i]]; n > 0; n--) {
+      to += step;
+      const int code = p.sq[to];
       if (code == EMPTY) {
-        add_move(from, to, list, 0, ts);
+        if (q) {
+          add_quiet(p, *q, from, to, pt, list);
+        } else {
+          p.add_move(from, to, list, 0, ts);
+        }
       } else {
-        if (piece_colour(code) != wtm) add_move(from, to, list, MOVE_CAPTURE, ts);
+        if (piece_colour(code) != p.wtm) p.add_move(from, to, list, MOVE_CAPTURE, ts);
         break;
       }
-      f += df;
-      r += dr;
     }
   }
 }
 
-void position::bishop_moves(move_list* list, int from, tree_search* ts) {
-  static const int dirs[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
-  slide_moves(list, from, dirs, ts);
-}
-
-void position::rook_moves(move_list* list, int from, tree_search* ts) {
-  static const int dirs[4][2] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}};
-  slide_moves(list, from, dirs, ts);
-}
-
-namespace {
-
-// A step to an empty square is a quiet move, to an enemy piece a capture, to an own piece none.
-inline void step_to(position& p, int from, int to, move_list* list, tree_search* ts) {
+// A step of the piece pt to an empty square is a quiet move, to an enemy piece a capture, to an
+// own piece none.
+inline void step_to(position& p, int from, int to, int pt, move_list* list,
+                    const quiet_scores* q, tree_search* ts) {
   const int code = p.sq[to];
   if (code == EMPTY) {
-    p.add_move(from, to, list, 0, ts);
+    if (q) {
+      add_quiet(p, *q, from, to, pt, list);
+    } else {
+      p.add_move(from, to, list, 0, ts);
+    }
   } else if (piece_colour(code) != p.wtm) {
     p.add_move(from, to, list, MOVE_CAPTURE, ts);
   }
@@ -222,9 +289,33 @@ inline void step_to(position& p, int from, int to, move_list* list, tree_search*
 
 }  // namespace
 
+void position::bishop_moves(move_list* list, int from, tree_search* ts) {
+  if (check) {
+    slide(*this, list, from, BISHOP_DIRECTIONS, nullptr, ts);
+  } else {
+    const quiet_scores q = quiet_scores_of(*this, ts);
+    slide(*this, list, from, BISHOP_DIRECTIONS, &q, ts);
+  }
+}
+
+void position::rook_moves(move_list* list, int from, tree_search* ts) {
+  if (check) {
+    slide(*this, list, from, ROOK_DIRECTIONS, nullptr, ts);
+  } else {
+    const quiet_scores q = quiet_scores_of(*this, ts);
+    slide(*this, list, from, ROOK_DIRECTIONS, &q, ts);
+  }
+}
+
 void position::allmoves(move_list* list, tree_search* ts) {
   list->count = 0;
   const int me = wtm;
+  quiet_scores scores;
+  const quiet_scores* q = nullptr;
+  if (!check) {
+    scores = quiet_scores_of(*this, ts);
+    q = &scores;
+  }
 
   const int8_t* pawns = plist[me][PAWN];
   for (int i = 1; i <= pawns[0]; i++) {
@@ -263,37 +354,37 @@ void position::allmoves(move_list* list, tree_search* ts) {
     const int s = knights[i];
     const int f = file_of(s);
     const int r = rank_of(s);
-    if (f <= 5 && r <= 6) step_to(*this, s, s + 10, list, ts);
-    if (f <= 5 && r >= 1) step_to(*this, s, s - 6, list, ts);
-    if (f >= 2 && r <= 6) step_to(*this, s, s + 6, list, ts);
-    if (f >= 2 && r >= 1) step_to(*this, s, s - 10, list, ts);
-    if (f <= 6 && r <= 5) step_to(*this, s, s + 17, list, ts);
-    if (f >= 1 && r <= 5) step_to(*this, s, s + 15, list, ts);
-    if (f <= 6 && r >= 2) step_to(*this, s, s - 15, list, ts);
-    if (f >= 1 && r >= 2) step_to(*this, s, s - 17, list, ts);
+    if (f <= 5 && r <= 6) step_to(*this, s, s + 10, KNIGHT, list, q, ts);
+    if (f <= 5 && r >= 1) step_to(*this, s, s - 6, KNIGHT, list, q, ts);
+    if (f >= 2 && r <= 6) step_to(*this, s, s + 6, KNIGHT, list, q, ts);
+    if (f >= 2 && r >= 1) step_to(*this, s, s - 10, KNIGHT, list, q, ts);
+    if (f <= 6 && r <= 5) step_to(*this, s, s + 17, KNIGHT, list, q, ts);
+    if (f >= 1 && r <= 5) step_to(*this, s, s + 15, KNIGHT, list, q, ts);
+    if (f <= 6 && r >= 2) step_to(*this, s, s - 15, KNIGHT, list, q, ts);
+    if (f >= 1 && r >= 2) step_to(*this, s, s - 17, KNIGHT, list, q, ts);
   }
 
   const int8_t* bishops = plist[me][BISHOP];
-  for (int i = 1; i <= bishops[0]; i++) bishop_moves(list, bishops[i], ts);
+  for (int i = 1; i <= bishops[0]; i++) slide(*this, list, bishops[i], BISHOP_DIRECTIONS, q, ts);
   const int8_t* rooks = plist[me][ROOK];
-  for (int i = 1; i <= rooks[0]; i++) rook_moves(list, rooks[i], ts);
+  for (int i = 1; i <= rooks[0]; i++) slide(*this, list, rooks[i], ROOK_DIRECTIONS, q, ts);
   const int8_t* queens = plist[me][QUEEN];
   for (int i = 1; i <= queens[0]; i++) {
-    bishop_moves(list, queens[i], ts);
-    rook_moves(list, queens[i], ts);
+    slide(*this, list, queens[i], BISHOP_DIRECTIONS, q, ts);
+    slide(*this, list, queens[i], ROOK_DIRECTIONS, q, ts);
   }
 
   const int k = plist[me][KING][1];
   const int kf = file_of(k);
   const int kr = rank_of(k);
-  if (kf >= 1 && kr <= 6) step_to(*this, k, k + 7, list, ts);
-  if (kr <= 6) step_to(*this, k, k + 8, list, ts);
-  if (kf <= 6 && kr <= 6) step_to(*this, k, k + 9, list, ts);
-  if (kf >= 1) step_to(*this, k, k - 1, list, ts);
-  if (kf <= 6) step_to(*this, k, k + 1, list, ts);
-  if (kf <= 6 && kr >= 1) step_to(*this, k, k - 7, list, ts);
-  if (kr >= 1) step_to(*this, k, k - 8, list, ts);
-  if (kf >= 1 && kr >= 1) step_to(*this, k, k - 9, list, ts);
+  if (kf >= 1 && kr <= 6) step_to(*this, k, k + 7, KING, list, q, ts);
+  if (kr <= 6) step_to(*this, k, k + 8, KING, list, q, ts);
+  if (kf <= 6 && kr <= 6) step_to(*this, k, k + 9, KING, list, q, ts);
+  if (kf >= 1) step_to(*this, k, k - 1, KING, list, q, ts);
+  if (kf <= 6) step_to(*this, k, k + 1, KING, list, q, ts);
+  if (kf <= 6 && kr >= 1) step_to(*this, k, k - 7, KING, list, q, ts);
+  if (kr >= 1) step_to(*this, k, k - 8, KING, list, q, ts);
+  if (kf >= 1 && kr >= 1) step_to(*this, k, k - 9, KING, list, q, ts);
 
   if (!check) {
     if (me == WHITE) {

@@ -130,7 +130,6 @@ struct position {
   void add_move(int from, int to, move_list* list, char type, tree_search* ts);
   void bishop_moves(move_list* list, int from, tree_search* ts);
   void rook_moves(move_list* list, int from, tree_search* ts);
-  void slide_moves(move_list* list, int from, const int (*dirs)[2], tree_search* ts);
 
   // Captures and promotions for the quiescence search, filtered by exchange value.
   int captures(move_list* list, int threshold);
