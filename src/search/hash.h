@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+#if defined(_MSC_VER) && !defined(__clang__) && (defined(_M_X64) || defined(_M_IX86))
+#include <xmmintrin.h>
+#endif
+
 #include "board/position.h"
 #include "eval/eval.h"
 
@@ -84,6 +88,30 @@ inline void put_hash(const uint64_t* key, int score, int alpha, int beta, int de
                      int mate_threat, int age) {
   put_hash(key, score, alpha, beta, depth, m.code(), mate_threat, age);
 }
+
+// Starts loading the cache line that holds address; a hint to the processor that changes no
+// result, and nothing where the compiler offers no such hint.
+inline void prefetch(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(address);
+#elif defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
+  _mm_prefetch(static_cast<const char*>(address), _MM_HINT_T0);
+#else
+  (void)address;
+#endif
+}
+
+// Starts loading the transposition bucket of key (both cache lines of its 96 bytes) while the
+// caller still has work to do before the probe: a random bucket of a large table is almost
+// never in the cache, and waiting for it is a large part of a probe's time.
+inline void prefetch_hash(uint64_t key) {
+  const char* b = reinterpret_cast<const char*>(&hash_table[key & (TAB_SIZE - 1)]);
+  prefetch(b);
+  prefetch(b + sizeof(hash_bucket) - 1);
+}
+
+// The same for the score-table entry of key, which the evaluation reads first.
+inline void prefetch_score(uint64_t key) { prefetch(&score_table[key & (SCORE_SIZE - 1)]); }
 
 // The search age that follows h_id: 2, 3, ... 101, then 2 again.
 inline int next_hash_age(int h_id) { return h_id <= 100 ? h_id + 1 : 2; }

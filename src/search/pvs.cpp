@@ -222,6 +222,8 @@ int search_node::pvs(int alpha, int beta, int depth) {
     }
     next->pos = p;
     if (!next->pos.exec_move(m, ply)) continue;
+    prefetch_hash(next->pos.hcode);
+    prefetch_score(next->pos.hcode);
     const bool gives_check = next->pos.check != 0;
 
     int x = 0;

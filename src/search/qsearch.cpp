@@ -89,6 +89,7 @@ int search_node::qsearch(int alpha, int beta, int qply) {
     const move m = moves.mv[i].m;
     next->pos = p;
     if (!next->pos.exec_move(m, ply)) continue;
+    if (!next->pos.check) prefetch_score(next->pos.hcode);
     const int v = -next->qsearch(-beta, -a, qply + 1);
     if (v > a) {
       pc_update(m);
