@@ -72,52 +72,44 @@ int position::pawn_capts(move_list* list, int from, int threshold) {
 }
 
 int position::knight_capts(move_list* list, int from, int threshold) {
-  int f = file_of(from);
-  int r = rank_of(from);
-  // The eight jumps in generation order, each with the file and rank limits that keep it on
-  // the board: {offset, lowest file, highest file, lowest rank, highest rank}.
-  static const int jumps[8][5] = {
-      {10, 0, 5, 0, 6},  {-6, 0, 5, 1, 7},  {6, 2, 7, 0, 6},   {-10, 2, 7, 1, 7},
-      {17, 0, 6, 0, 5},  {15, 1, 7, 0, 5},  {-15, 0, 6, 2, 7}, {-17, 1, 7, 2, 7}};
-  for (const auto& j : jumps) {
-    if (f < j[1] || f > j[2] || r < j[3] || r > j[4]) continue;
-    int to = from + j[0];
-    if (enemy_on(*this, to) && add_capt(from, to, list, 0x01, threshold)) return 1;
+  const int8_t* t = knight_targets[from];
+  for (int i = 1; i <= t[0]; i++) {
+    if (enemy_on(*this, t[i]) && add_capt(from, t[i], list, 0x01, threshold)) return 1;
   }
   return 0;
 }
 
 namespace {
 
-// Walks one ray from a square and returns the first occupied square, or -1 at the board's edge.
-// df and dr are the file and rank steps.
-int first_piece(const position& p, int from, int df, int dr) {
-  int f = file_of(from) + df;
-  int r = rank_of(from) + dr;
-  while (f >= 0 && f <= 7 && r >= 0 && r <= 7) {
-    int s = f + 8 * r;
+// Walks one ray from a square in direction d (an index of DIRECTION_STEP) and returns the first
+// occupied square, or -1 at the board's edge.
+inline int first_piece(const position& p, int from, int d) {
+  const int step = DIRECTION_STEP[d];
+  int s = from;
+  for (int n = steps_to_edge[from][d]; n > 0; n--) {
+    s += step;
     if (p.sq[s] != EMPTY) return s;
-    f += df;
-    r += dr;
   }
   return -1;
 }
 
+// The directions of each slider's captures, in generation order.
+const int BISHOP_RAYS[4] = {4, 5, 6, 7};  // up-right, up-left, down-right, down-left
+const int ROOK_RAYS[4] = {0, 1, 3, 2};    // right, left, down, up
+
 }  // namespace
 
 int position::bishop_capts(move_list* list, int from, int threshold) {
-  static const int rays[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
-  for (const auto& d : rays) {
-    int to = first_piece(*this, from, d[0], d[1]);
+  for (int d : BISHOP_RAYS) {
+    int to = first_piece(*this, from, d);
     if (to >= 0 && enemy_on(*this, to) && add_capt(from, to, list, 0x01, threshold)) return 1;
   }
   return 0;
 }
 
 int position::rook_capts(move_list* list, int from, int threshold) {
-  static const int rays[4][2] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}};
-  for (const auto& d : rays) {
-    int to = first_piece(*this, from, d[0], d[1]);
+  for (int d : ROOK_RAYS) {
+    int to = first_piece(*this, from, d);
     if (to >= 0 && enemy_on(*this, to) && add_capt(from, to, list, 0x01, threshold)) return 1;
   }
   return 0;
