@@ -10,7 +10,7 @@ uint64_t bishop_check_table[64];
 uint64_t slide_check_table[64];
 uint64_t check_table[64];
 uint64_t knight_check_table[64];
-uint64_t near_king_table[64];
+uint64_t within_table[8][64];
 const int DIRECTION_STEP[8] = {1, -1, 8, -8, 9, 7, -7, -9};
 int8_t steps_to_edge[64][8];
 int8_t line_direction[64][64];
@@ -31,14 +31,15 @@ const int DIRECTION_RANK[8] = {0, 0, 1, -1, 1, 1, -1, -1};
 void gen_check_table() {
   for (int i = 0; i < 64; i++) {
     rook_check_table[i] = bishop_check_table[i] = slide_check_table[i] = 0;
-    check_table[i] = knight_check_table[i] = near_king_table[i] = 0;
+    check_table[i] = knight_check_table[i] = 0;
+    for (int d = 0; d < 8; d++) within_table[d][i] = 0;
   }
   for (int i = 0; i < 64; i++) {
     for (int j = 0; j < 64; j++) {
       const int df = std::abs(file_of(i) - file_of(j));
       const int dr = std::abs(rank_of(i) - rank_of(j));
       taxi_cab[i][j] = df > dr ? df : dr;
-      if (taxi_cab[i][j] <= 1) near_king_table[i] |= bit(j);
+      for (int d = taxi_cab[i][j]; d < 8; d++) within_table[d][i] |= bit(j);
       if (j != i && (df == 0 || dr == 0)) {
         rook_check_table[i] |= bit(j);
         slide_check_table[i] |= bit(j);

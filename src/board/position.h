@@ -182,7 +182,7 @@ extern uint64_t bishop_check_table[64];  // [square] squares on its diagonals
 extern uint64_t slide_check_table[64];   // [square] rook | bishop
 extern uint64_t check_table[64];         // [square] same as slide_check_table
 extern uint64_t knight_check_table[64];  // [square] knight targets
-extern uint64_t near_king_table[64];     // [square] squares at king distance 0 or 1
+extern uint64_t within_table[8][64];     // [d][square] squares at king distance d or less
 // The eight line directions: 0 right, 1 left, 2 up, 3 down, 4 up-right, 5 up-left, 6 down-right,
 // 7 down-left (up = towards rank 8).
 extern const int DIRECTION_STEP[8];      // [direction] square offset of one step

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "board/bits.h"
 #include "control/game_rec.h"
 #include "search/tree.h"
 
@@ -246,24 +247,25 @@ int castling_term(const position& p, int c) {
 
 // Attack count of colour a on the enemy king: a's knights, bishops, rooks and queens within
 // king distance 3 of it (a queen twice; counted only when a has a queen), less the defender's
-// own such pieces within distance 2 of its king.
-int attacker_count(const position& p, int a) {
+// own such pieces within distance 2 of its king. sets are the mobility sets of both colours,
+// which hold every colour's pawns and pieces.
+int attacker_count(const position& p, int a, const mobility_sets* sets) {
   const int d = a ^ 1;
   const int king = p.plist[d][KING][1];
+  // A colour's pieces are the enemy set of the other colour; its pawns are its stops that are
+  // not enemy pieces.
+  const uint64_t a_pieces = sets[d].enemy & ~(sets[a].stops & ~sets[a].enemy) &
+                            ~(uint64_t(1) << p.plist[a][KING][1]);
+  const uint64_t d_pieces = sets[a].enemy & ~(sets[d].stops & ~sets[d].enemy) &
+                            ~(uint64_t(1) << king);
   int count = 0;
   if (p.plist[a][QUEEN][0]) {
-    for (int t = KNIGHT; t <= QUEEN; t++) {
-      for (int i = 1; i <= p.plist[a][t][0]; i++) {
-        if (taxi_cab[p.plist[a][t][i]][king] <= 3) count += t == QUEEN ? 2 : 1;
-      }
+    count = count_squares(a_pieces & within_table[3][king]);
+    for (int i = 1; i <= p.plist[a][QUEEN][0]; i++) {
+      if (taxi_cab[p.plist[a][QUEEN][i]][king] <= 3) count++;
     }
   }
-  for (int t = KNIGHT; t <= QUEEN; t++) {
-    for (int i = 1; i <= p.plist[d][t][0]; i++) {
-      if (taxi_cab[p.plist[d][t][i]][king] <= 2) count--;
-    }
-  }
-  return count;
+  return count - count_squares(d_pieces & within_table[2][king]);
 }
 
 inline bool boxed_in(int rook_file, int king_file) {
@@ -332,6 +334,8 @@ int position::score_pos(game_rec* g) {
   }
 
   // 8. Kings.
+  mobility_sets sets[2];  // [colour] pawns and pieces as square sets, for mobility and attackers
+  mobility_sets_both(sets);
   int K;
   if (gs == 12) {
     K = piece_sq[3][KING][whitef[wk]] - piece_sq[3][KING][bk];
@@ -340,16 +344,14 @@ int position::score_pos(game_rec* g) {
     if (gs <= 9) {
       const int ct = castling_term(*this, WHITE) + castling_term(*this, BLACK);
       K += gs <= 6 ? ct : (10 - gs) * ct / 4;
-      king_attack[BLACK] = attacker_count(*this, BLACK);
-      king_attack[WHITE] = attacker_count(*this, WHITE);
+      king_attack[BLACK] = attacker_count(*this, BLACK, sets);
+      king_attack[WHITE] = attacker_count(*this, WHITE, sets);
     }
   }
 
   // 9. Pieces.
   int W = S + K;
   int zone[2] = {0, 0};  // [colour] examined squares next to the enemy king
-  mobility_sets sets[2];  // [colour] what the mobility of that colour's pieces depends on
-  mobility_sets_both(sets);
   for (int c = BLACK; c <= WHITE; c++) {
     const int sign = c == WHITE ? 1 : -1;
     const int own_king = c == WHITE ? wk : bk;

@@ -82,7 +82,7 @@ inline mobility_sets make_sets(int c, uint64_t pawns, uint64_t enemy, int enemy_
   } else {
     m.guard = (((pawns >> 7) & not_file_a) | ((pawns >> 9) & not_file_h)) & 0x0000ffffffffff00ULL;
   }
-  m.near_king = near_king_table[enemy_king];
+  m.near_king = within_table[1][enemy_king];
   m.stops = pawns | enemy;
   m.enemy = enemy;
   return m;
