@@ -419,7 +419,8 @@ int reference_mobility(const position& p, int square, int kind, int enemy_king, 
     const int behind = c == WHITE ? r - 1 : r + 1;
     if (r == 0 || r == 7 || behind < 1 || behind > 6) return false;
     const int pawn = c == WHITE ? PAWN + 8 : PAWN;
-    return (f > 0 && p.sq[f - 1 + 8 * behind] == pawn) || (f < 7 && p.sq[f + 1 + 8 * behind] == pawn);
+    return (f > 0 && p.sq[f - 1 + 8 * behind] == pawn) ||
+           (f < 7 && p.sq[f + 1 + 8 * behind] == pawn);
   };
   int n = 0;
   // Counts square (f, r); returns false when a slider's ray ends there.
@@ -441,7 +442,8 @@ int reference_mobility(const position& p, int square, int kind, int enemy_king, 
     }
   };
   if (kind == KNIGHT) {
-    static const int jumps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+    static const int jumps[8][2] = {{1, 2},   {2, 1},   {2, -1}, {1, -2},
+                                    {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
     for (const auto& j : jumps) {
       const int f = f0 + j[0], r = r0 + j[1];
       if (f >= 0 && f < 8 && r >= 0 && r < 8) visit(f, r, false);
@@ -483,7 +485,8 @@ TEST_F(eval_fixture, mobility_agrees_with_the_square_by_square_count) {
           if (king % king_step != 0 && king != real_king) continue;
           for (int kind : {KNIGHT, BISHOP, ROOK}) {
             if (t != kind && !(t == QUEEN && kind != KNIGHT)) continue;
-            SCOPED_TRACE(testing::Message() << "square " << s << " kind " << kind << " king " << king);
+            SCOPED_TRACE(testing::Message()
+                         << "square " << s << " kind " << kind << " king " << king);
             int want_zone = 0;
             const int want = reference_mobility(p, s, kind, king, &want_zone);
             position q = p;
