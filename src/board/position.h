@@ -162,6 +162,7 @@ struct position {
   int knight_mobility(int square, const mobility_sets& m, int* king_zone) const;
   int bishop_mobility(int square, const mobility_sets& m, int* king_zone) const;
   int rook_mobility(int square, const mobility_sets& m, int* king_zone) const;
+  // The sets for a piece of colour c against the enemy king on enemy_king.
   mobility_sets mobility_sets_for(int c, int enemy_king) const;
   // mobility_sets_for both colours, each against the other side's king: m[BLACK], m[WHITE].
   void mobility_sets_both(mobility_sets* m) const;

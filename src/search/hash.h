@@ -101,17 +101,20 @@ inline void prefetch(const void* address) {
 #endif
 }
 
-// Starts loading the transposition bucket of key (both cache lines of its 96 bytes) while the
-// caller still has work to do before the probe: a random bucket of a large table is almost
-// never in the cache, and waiting for it is a large part of a probe's time.
+// Starts loading the transposition bucket of key (the first and the last cache line of its 96
+// bytes) while the caller still has work to do before the probe: a random bucket of a large
+// table is almost never in the cache, and waiting for it is a large part of a probe's time.
 inline void prefetch_hash(uint64_t key) {
   const char* b = reinterpret_cast<const char*>(&hash_table[key & (TAB_SIZE - 1)]);
   prefetch(b);
   prefetch(b + sizeof(hash_bucket) - 1);
 }
 
-// The same for the score-table entry of key, which the evaluation reads first.
-inline void prefetch_score(uint64_t key) { prefetch(&score_table[key & (SCORE_SIZE - 1)]); }
+// The same for the score-table entry of key, which the evaluation reads first (when the table
+// exists: the evaluation also works without one).
+inline void prefetch_score(uint64_t key) {
+  if (score_table) prefetch(&score_table[key & (SCORE_SIZE - 1)]);
+}
 
 // The search age that follows h_id: 2, 3, ... 101, then 2 again.
 inline int next_hash_age(int h_id) { return h_id <= 100 ? h_id + 1 : 2; }
