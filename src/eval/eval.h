@@ -46,6 +46,8 @@ extern int SIDE_ON_MOVE;
 // the integer ones. Returns 1 when set; 0 after printing why not (unknown label, or a value the
 // program cannot work with).
 int set_score_value(const char* label, float x);
+// Reads the weight or setting named label into *x. Returns 1 when the label is known, else 0.
+int get_score_value(const char* label, float* x);
 
 // One pawn-table entry: the pawn-structure score and the file and square sets derived from one
 // pawn structure.

@@ -104,6 +104,15 @@ const label_row LABELS[] = {
 
 }  // namespace
 
+int get_score_value(const char* label, float* x) {
+  for (const label_row& row : LABELS) {
+    if (std::strcmp(label, row.label) != 0) continue;
+    *x = row.float_var ? *row.float_var : static_cast<float>(*row.int_var);
+    return 1;
+  }
+  return 0;
+}
+
 int set_score_value(const char* label, float x) {
   for (const label_row& row : LABELS) {
     if (std::strcmp(label, row.label) != 0) continue;

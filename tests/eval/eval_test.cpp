@@ -203,16 +203,37 @@ TEST(piece_square, fixed_rows_symmetry_range_and_stages) {
   EXPECT_EQ(outpost_trans[black_outpost[11]], bitmask[11]);
 }
 
+// Each weight is put back after its case, so later tests score with the program's own weights.
 TEST_F(eval_fixture, terms_isolated_by_their_weights) {
   for (const term_case& c : TERM_CASES) {
     SCOPED_TRACE(std::string(c.what) + ": " + c.fen);
     const position p = setup(c.fen);
+    float saved = 0;
+    ASSERT_TRUE(get_score_value(c.label, &saved));
     ASSERT_TRUE(set_score_value(c.label, 0));
     const int without = fresh(p);
     ASSERT_TRUE(set_score_value(c.label, static_cast<float>(c.weight)));
     const int with = fresh(p);
+    ASSERT_TRUE(set_score_value(c.label, saved));
     EXPECT_EQ(with - without, c.delta);
   }
+}
+
+TEST(score_labels, read_back_what_was_set) {
+  float x = 0;
+  ASSERT_TRUE(get_score_value("PAWN_ISLAND", &x));
+  const float saved = x;
+  ASSERT_TRUE(set_score_value("PAWN_ISLAND", 17.9f));
+  ASSERT_TRUE(get_score_value("PAWN_ISLAND", &x));
+  EXPECT_EQ(x, 17.0f);  // integer weights are truncated
+  ASSERT_TRUE(set_score_value("PAWN_ISLAND", saved));
+  float var1 = 0;
+  ASSERT_TRUE(get_score_value("VAR1", &var1));
+  ASSERT_TRUE(set_score_value("VAR1", 0.25f));
+  ASSERT_TRUE(get_score_value("VAR1", &x));
+  EXPECT_EQ(x, 0.25f);
+  ASSERT_TRUE(set_score_value("VAR1", var1));
+  EXPECT_FALSE(get_score_value("NO_SUCH_LABEL", &x));
 }
 
 TEST_F(eval_fixture, stages_of_the_term_positions) {
