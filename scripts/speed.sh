@@ -5,11 +5,13 @@
 # moves per second. Each figure is taken RUNS times, the builds taking turns, and the best and
 # the median are printed (the best is the least disturbed by other work on the machine).
 #
-# usage: scripts/speed.sh [-r RUNS] [-d BENCH_DEPTH] [-n] BUILD ...
+# usage: scripts/speed.sh [-r RUNS] [-d BENCH_DEPTH] [-j JOBS] [-n] BUILD ...
 #   BUILD      a build folder (build/release) or a git revision, which is built in a worktree
 #              under /tmp/corvane-speed/<revision> (Release, no tests)
 #   -r RUNS    repetitions of each figure (default 5)
 #   -d DEPTH   bench depth (default: the bench's own)
+#   -j JOBS    parallel compile jobs when a revision is built (default: every core); the build
+#              runs at the lowest priority, so it does not disturb other work on the machine
 #   -n         leave out the `performance` command (about 10 s per run and build)
 # A tool a build does not have is reported as "-".
 set -uo pipefail
@@ -18,19 +20,20 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 runs=5
 depth=""
 with_performance=true
-while getopts "r:d:n" opt; do
+jobs=$(nproc)
+while getopts "r:d:j:n" opt; do
   case $opt in
     r) runs=$OPTARG ;;
     d) depth=$OPTARG ;;
+    j) jobs=$OPTARG ;;
     n) with_performance=false ;;
-    *) sed -n '2,15p' "$0"; exit 2 ;;
+    *) sed -n '2,17p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
-[ $# -gt 0 ] || { sed -n '2,15p' "$0"; exit 2; }
+[ $# -gt 0 ] || { sed -n '2,17p' "$0"; exit 2; }
 
 kiwipete="r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -"
-jobs=$(nproc)
 
 # Prints the build folder for BUILD, building a revision first when needed.
 build_of() {
@@ -46,7 +49,7 @@ build_of() {
     git -C "$here" worktree add --detach "$tree" "$rev" >/dev/null 2>&1 || return 1
   fi
   cmake -S "$tree" -B "$tree/build" -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF >/dev/null &&
-    cmake --build "$tree/build" -j"$jobs" >/dev/null || return 1
+    nice -n 19 cmake --build "$tree/build" -j"$jobs" >/dev/null || return 1
   echo "$tree/build"
 }
 
