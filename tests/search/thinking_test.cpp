@@ -193,13 +193,38 @@ std::string read_file(const std::string& path) {
   return s.str();
 }
 
+// A log file of the search in a fresh temporary file, with logging on while it lives; text()
+// ends the logging and returns what was written. The file is removed at the end.
+struct temp_log {
+  char path[32] = "/tmp/corvane_log_XXXXXX";
+  bool ok = false;
+
+  temp_log() {
+    const int fd = mkstemp(path);
+    if (fd < 0) return;
+    close(fd);
+    logfile.open(path, std::ios::out | std::ios::trunc);
+    logging = 1;
+    ok = true;
+  }
+  ~temp_log() {
+    stop();
+    if (ok) std::remove(path);
+  }
+  void stop() {
+    if (!logging) return;
+    logging = 0;
+    close_log();
+  }
+  std::string text() {
+    stop();
+    return read_file(path);
+  }
+};
+
 TEST_F(thinking, log_lines_are_never_cut_and_mark_fail_highs) {
-  char path[] = "/tmp/corvane_log_XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  logfile.open(path, std::ios::out | std::ios::trunc);
-  logging = 1;
+  temp_log log;
+  ASSERT_TRUE(log.ok);
   set_line(AFTER_E4, {"e7e5", "g1f3", "b8c6", "f1b5", "a7a6"});
   capture_stdout([] {
     game.ts.log_search(-15);
@@ -208,32 +233,22 @@ TEST_F(thinking, log_lines_are_never_cut_and_mark_fail_highs) {
     game.ts.fail_state = 0;
     game.ts.log_search(MATE - 3);
   });
-  logging = 0;
-  close_log();
-  EXPECT_EQ(read_file(path),
+  EXPECT_EQ(log.text(),
             "  3.  -0.15     0     1234   1. ... e5 2. Nf3 Nc6 3. Bb5 a6\n"
             "  3.   ++       0     1234   1. ... e5 2. Nf3 Nc6 3. Bb5 a6\n"
             "  3.  MATE+     0     1234   1. ... e5 2. Nf3 Nc6 3. Bb5 a6\n");
-  std::remove(path);
 }
 
 TEST_F(thinking, search_log_shows_the_position_target_statistics_and_move) {
-  char path[] = "/tmp/corvane_log_XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
   ASSERT_TRUE(set_fen("r3k2r/8/8/3pP3/8/8/8/R3K2R w KQq d6"));
   fresh_search_state(2);
   post = 0;
-  logfile.open(path, std::ios::out | std::ios::trunc);
-  logging = 1;
+  temp_log file;
+  ASSERT_TRUE(file.ok);
   game.timeleft[BLACK] = 1234.5f;
   game.timeleft[WHITE] = 300.0f;
   game.ts.search(game.pos, 100, game.half_move, &game);
-  logging = 0;
-  close_log();
-  const std::string log = read_file(path);
-  std::remove(path);
+  const std::string log = file.text();
   const std::string dashes(63, '-');
   EXPECT_EQ(log.rfind(dashes + "\nStarting search on position:\n"
                                "r3k2r/8/8/3pP3/8/8/8/R3K2R w KQq d6\n"
@@ -249,10 +264,6 @@ TEST_F(thinking, search_log_shows_the_position_target_statistics_and_move) {
   EXPECT_NE(log.find("\nReturn move from search: "), std::string::npos);
   EXPECT_EQ(log.substr(log.size() - 64), dashes + "\n");
 }
-
-}  // namespace
-
-namespace {
 
 // The rates are taken in single precision and truncated: 123456 nodes in 3 s show as 41151 per
 // second, and 29 first-move cut-offs of 100 as 28 percent.
@@ -285,21 +296,14 @@ TEST_F(thinking, statistics_lines_on_the_console_and_in_the_log) {
   xboard = 0;
   post = 0;
 
-  char path[] = "/tmp/corvane_log_XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  logfile.open(path, std::ios::out | std::ios::trunc);
-  logging = 1;
+  temp_log log;
+  ASSERT_TRUE(log.ok);
   search_statistics(&game.ts, 0);
-  logging = 0;
-  close_log();
-  EXPECT_EQ(read_file(path),
+  EXPECT_EQ(log.text(),
             "nodes = 123456, qnodes = 65432, evals = 7777, hash moves = 11\n"
             "hash hits = 12, pawn hash hits = 13, score hash hits = 14\n"
             "node_rate = 12345600, null_cuts = 15, exten = 16, qchecks = 17, int_iter = 18\n"
             "egtb_probes = 19, egtb_hits = 20, fail_high(pct) = 28\n");
-  std::remove(path);
 }
 
 }  // namespace
