@@ -1,4 +1,4 @@
-target_sources(corvane_core PRIVATE
+list(APPEND CORE_SOURCES
   src/board/attacks.cpp
   src/board/hash_keys.cpp
   src/board/make_move.cpp

@@ -1,3 +1,3 @@
-target_sources(corvane_core PRIVATE
+list(APPEND CORE_SOURCES
   src/book/book.cpp
 )

@@ -1,4 +1,4 @@
-target_sources(corvane_core PRIVATE
+list(APPEND CORE_SOURCES
   src/control/commands.cpp
   src/control/display.cpp
   src/control/epd.cpp

@@ -1,4 +1,4 @@
-target_sources(corvane_core PRIVATE
+list(APPEND CORE_SOURCES
   src/eval/values.cpp
   src/eval/weights.cpp
   src/eval/mobility.cpp

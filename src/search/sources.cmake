@@ -1,4 +1,4 @@
-target_sources(corvane_core PRIVATE
+list(APPEND CORE_SOURCES
   src/search/tree.cpp
   src/search/tb_probe.cpp
   src/search/hash_tables.cpp

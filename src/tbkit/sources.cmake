@@ -1,4 +1,4 @@
-target_sources(corvane_core PRIVATE
+list(APPEND CORE_SOURCES
   src/tbkit/tbkit.cpp
   src/tbkit/retrograde.cpp
 )
