@@ -1,0 +1,4 @@
+list(APPEND LEARNING_SOURCES
+  src/learn/weights.cpp
+  src/learn/score_file.cpp
+)
