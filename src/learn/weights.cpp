@@ -12,6 +12,23 @@ namespace {
 // Working values of a piece-square entry: the bound of every other weight.
 constexpr int TABLE_LIMIT = 1000000;
 
+// The vector holds the built-in weights from program start, so that a label set before the
+// score file is read (or in a program that never reads it) does not zero the other weights. The
+// tables are taken from the built-in ones, which are ready before any code runs.
+struct vector_filler {
+  vector_filler() {
+    for (int k = 0; k < SCORE_SCALARS; k++) scores[k] = 10 * *SCORE_KEYS[k].var;
+    for (int p = PAWN; p <= KING; p++) {
+      for (int s = 0; s < 4; s++) {
+        for (int i = 0; i < 64; i++) scores[table_entry(p, s, i)] = 10 * piece_sq[s][p][i];
+      }
+    }
+    for (int k = 0; k < SCORE_ENTRIES; k++) lscores[k] = k != 0;
+  }
+};
+
+const vector_filler fill_vector;
+
 }  // namespace
 
 void fill_pars() {
