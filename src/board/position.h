@@ -151,8 +151,12 @@ struct position {
   void print_move(move m, char* out, tree_search* ts);
   move parse_move(const char* text, tree_search* ts);
 
-  // Static evaluation from the side to move's view, and piece mobility.
+  // Static evaluation from the side to move's view, and piece mobility. The learning form's
+  // evaluation may return early, with a score short of its piece terms, when the score lies
+  // further than EARLY_EXIT outside the window (alpha, beta); the one-argument form uses the
+  // widest window. The console form's evaluation has no early return and ignores the window.
   int score_pos(game_rec* g);
+  int score_pos(int alpha, int beta, game_rec* g);
   int knight_mobility(int square, int enemy_king, int* king_zone);
   int bishop_mobility(int square, int enemy_king, int* king_zone);
   int rook_mobility(int square, int enemy_king, int* king_zone);

@@ -33,6 +33,8 @@ struct game_rec {
   int learn_won = 0;
   int learn_count = 0;
   int book_learn_on = 0;
+  int learning = 0;    // 1 while the learning form's weight learner runs: the evaluation then
+                       // rebuilds every pawn-table entry it uses, so changed weights count
   float base = 5.0f;   // base time of a control, seconds
   float timeleft[2] = {500.0f, 500.0f};  // [colour] centiseconds
   int skill = 100;     // playing strength 1..100

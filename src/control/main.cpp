@@ -2,11 +2,13 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "board/form.h"
 #include "board/position.h"
 #include "control/control.h"
 #include "control/game_rec.h"
 #include "control/logs.h"
 #include "control/settings.h"
+#include "learn/score_file.h"
 #include "search/hash.h"
 #include "search/tb_probe.h"
 
@@ -30,6 +32,7 @@ int main(int argc, char** argv) {
   set_hash_size(static_cast<unsigned>(HASH_SIZE));
   gen_check_table();
   read_param_file();
+  if constexpr (learning_form) read_scores();
 
   game.book_learn_on = 0;
   game.skill = CHESS_SKILL < 1 ? 1 : CHESS_SKILL > 100 ? 100 : CHESS_SKILL;

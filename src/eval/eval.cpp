@@ -7,199 +7,17 @@
 #include <cstdlib>
 
 #include "board/bits.h"
+#include "eval/eval_terms.h"
 #include "control/game_rec.h"
 #include "search/tree.h"
 
 namespace {
-
-constexpr int WP = PAWN + 8;  // square codes of the pawns and rooks
-constexpr int BP = PAWN;
-constexpr int WR = ROOK + 8;
-constexpr int BR = ROOK;
 
 // Shelter factor sqrt(8.786 * defects + 1) for 0..6 missing shelter pawns.
 const double shelter_factor[7] = {
     std::sqrt(8.786 * 0 + 1), std::sqrt(8.786 * 1 + 1), std::sqrt(8.786 * 2 + 1),
     std::sqrt(8.786 * 3 + 1), std::sqrt(8.786 * 4 + 1), std::sqrt(8.786 * 5 + 1),
     std::sqrt(8.786 * 6 + 1)};
-
-// Per file (index f + 1, so the files beside a and h read as empty): the number of pawns of a
-// colour on it and the lowest and highest rank among them.
-struct file_pawns {
-  int count[10];
-  int low[10];   // 8 when none
-  int high[10];  // -1 when none
-};
-
-void collect(const position& p, int colour, file_pawns* fp) {
-  for (int i = 0; i < 10; i++) {
-    fp->count[i] = 0;
-    fp->low[i] = 8;
-    fp->high[i] = -1;
-  }
-  const int n = p.plist[colour][PAWN][0];
-  for (int i = 1; i <= n; i++) {
-    const int q = p.plist[colour][PAWN][i];
-    const int f = file_of(q) + 1;
-    const int r = rank_of(q);
-    fp->count[f]++;
-    if (r < fp->low[f]) fp->low[f] = r;
-    if (r > fp->high[f]) fp->high[f] = r;
-  }
-}
-
-inline int clamp16(int v) { return v > 32767 ? 32767 : v < -32767 ? -32767 : v; }
-
-// Rebuilds the pawn-table entry e for the pawns of p at game stage gs; returns the
-// pawn-structure score from White's view, which is also stored in e.
-int pawn_structure(const position& p, int gs, pawn_rec* e) {
-  const int8_t* sq = p.sq;
-  const int16_t* psq = stage_psq[gs][PAWN];
-  file_pawns w, b;
-  collect(p, WHITE, &w);
-  collect(p, BLACK, &b);
-
-  e->key = p.pcode;
-  e->white_outposts = 0;
-  e->black_outposts = 0;
-  e->open_files = 0xff;
-  e->white_half_open = 0xff;
-  e->black_half_open = 0xff;
-  e->white_passed = 0;
-  e->black_passed = 0;
-  int P = 0;
-
-  // White pawns.
-  int mask = 0;  // files of the advanced passed pawns met so far
-  const int nw = p.plist[WHITE][PAWN][0];
-  for (int i = 1; i <= nw; i++) {
-    const int q = p.plist[WHITE][PAWN][i];
-    const int f = file_of(q);
-    const int r = rank_of(q);
-    P += psq[whitef[q]];
-    e->open_files &= ~(1 << f);
-    e->white_half_open &= ~(1 << f);
-    if (f < 7 && sq[q + 1] == WP) P += PAWN_DUO;
-    for (int j = i + 1; j <= nw; j++) {
-      if (file_of(p.plist[WHITE][PAWN][j]) == f) P -= DOUBLED_PAWN;
-    }
-    const bool supported = w.low[f] <= r || w.low[f + 2] <= r;
-    const bool isolated = w.count[f] == 0 && w.count[f + 2] == 0;
-    if (!supported) {
-      P -= WEAK_PAWN;
-      if ((f > 0 && r <= 5 && sq[q + 15] == BP) || (f < 7 && r <= 5 && sq[q + 17] == BP) ||
-          (r < 7 && sq[q + 8] == BP)) {
-        P -= BACKWARD_PAWN;
-      }
-    } else {
-      e->black_half_open &= ~(1 << f);
-    }
-    if (isolated) P -= PAWN_ISLAND;
-    if (b.high[f] <= r && b.high[f + 1] <= r && b.high[f + 2] <= r) {
-      P += gs * ((r - 1) * PASSED_PAWN) / 4;
-      e->white_passed |= 1 << f;
-      if (gs <= 11 && ((f > 0 && r > 0 && sq[q - 9] == WP) || (f < 7 && r > 0 && sq[q - 7] == WP))) {
-        P += (12 - gs) * ((r - 1) * PASSED_PAWN) / 4;
-      }
-      if (gs > 6 && r >= 5) {
-        if (mask & ((1 << f) >> 1 | (1 << f) << 1)) P += (gs - 6) * CON_PASSED_PAWNS / 4;
-        mask |= 1 << f;
-      }
-    }
-  }
-
-  // Black pawns: directions and signs exchanged, ranks counted from Black's side.
-  mask = 0;
-  const int nb = p.plist[BLACK][PAWN][0];
-  for (int i = 1; i <= nb; i++) {
-    const int q = p.plist[BLACK][PAWN][i];
-    const int f = file_of(q);
-    const int r = rank_of(q);
-    const int rr = 7 - r;
-    P -= psq[q];
-    e->open_files &= ~(1 << f);
-    e->black_half_open &= ~(1 << f);
-    if (f < 7 && sq[q + 1] == BP) P -= PAWN_DUO;
-    for (int j = i + 1; j <= nb; j++) {
-      if (file_of(p.plist[BLACK][PAWN][j]) == f) P += DOUBLED_PAWN;
-    }
-    const bool supported = b.high[f] >= r || b.high[f + 2] >= r;
-    const bool isolated = b.count[f] == 0 && b.count[f + 2] == 0;
-    if (!supported) {
-      P += WEAK_PAWN;
-      if ((f > 0 && r >= 2 && sq[q - 17] == WP) || (f < 7 && r >= 2 && sq[q - 15] == WP) ||
-          (r > 0 && sq[q - 8] == WP)) {
-        P += BACKWARD_PAWN;
-      }
-    } else {
-      e->white_half_open &= ~(1 << f);
-    }
-    if (isolated) P += PAWN_ISLAND;
-    if (w.low[f] >= r && w.low[f + 1] >= r && w.low[f + 2] >= r) {
-      P -= gs * ((rr - 1) * PASSED_PAWN) / 4;
-      e->black_passed |= 1 << f;
-      if (gs <= 11 && ((f > 0 && r < 7 && sq[q + 7] == BP) || (f < 7 && r < 7 && sq[q + 9] == BP))) {
-        P -= (12 - gs) * ((rr - 1) * PASSED_PAWN) / 4;
-      }
-      if (gs > 6 && rr >= 5) {
-        if (mask & ((1 << f) >> 1 | (1 << f) << 1)) P -= (gs - 6) * CON_PASSED_PAWNS / 4;
-        mask |= 1 << f;
-      }
-    }
-  }
-
-  // Outpost squares: free of pawns, defended by an own pawn, and out of reach of every enemy
-  // pawn; only against an opponent with more than four pawns.
-  if (nb > 4) {
-    for (int i = 0; i < 12; i++) {
-      const int x = white_outpost[i];
-      const int f = file_of(x);
-      const int r = rank_of(x);
-      if (piece_type(sq[x]) == PAWN) continue;
-      if (sq[x - 9] != WP && sq[x - 7] != WP) continue;
-      if (b.high[f] > r || b.high[f + 2] > r) continue;
-      e->white_outposts |= bitmask[i];
-    }
-  }
-  if (nw > 4) {
-    for (int i = 0; i < 12; i++) {
-      const int x = black_outpost[i];
-      const int f = file_of(x);
-      const int r = rank_of(x);
-      if (piece_type(sq[x]) == PAWN) continue;
-      if (sq[x + 7] != BP && sq[x + 9] != BP) continue;
-      if (w.low[f] < r || w.low[f + 2] < r) continue;
-      e->black_outposts |= bitmask[i];
-    }
-  }
-
-  // A score beyond 16 bits (only with extreme weights) is held at the limit, so that the first
-  // evaluation and every later hit agree.
-  P = clamp16(P);
-  e->score = static_cast<int16_t>(P);
-  return P;
-}
-
-// Whether the lone enemy king on square k cannot catch the pawn of colour c on square q before
-// it promotes, by the rule of the square: the king catches it when it stands no further from
-// the promotion square than the pawn's moves to go, one further when the king moves first. (A
-// double step matters only from the second rank, where the pawn earns no bonus.)
-bool pawn_runs_free(const position& p, int c, int q, int k) {
-  const int f = file_of(q);
-  const int r = rank_of(q);
-  const int n = c == WHITE ? 7 - r : r;    // moves to promotion
-  const int promo = c == WHITE ? f + 56 : f;
-  const int d = taxi_cab[k][promo];
-  const int tempo = p.wtm != c ? 1 : 0;    // the king moves first
-  return d > n + tempo;
-}
-
-// Side-to-move independent parts of the draw rule: whether colour c cannot win with what it has.
-bool cannot_win(const position& p, int c) {
-  if (p.plist[c][PAWN][0] || p.plist[c][ROOK][0] || p.plist[c][QUEEN][0]) return false;
-  if (p.pieces[c] > 3) return false;
-  return !(p.plist[c][BISHOP][0] && p.pieces[c] == 3);
-}
 
 // Shelter defects 0..6 of the king of colour c.
 int shelter_defects(const position& p, int c) {
@@ -245,34 +63,6 @@ int castling_term(const position& p, int c) {
   return c == WHITE ? -t : t;
 }
 
-// Attack count of colour a on the enemy king: a's knights, bishops, rooks and queens within
-// king distance 3 of it (a queen twice; counted only when a has a queen), less the defender's
-// own such pieces within distance 2 of its king. sets are the mobility sets of both colours,
-// which hold every colour's pawns and pieces.
-int attacker_count(const position& p, int a, const mobility_sets* sets) {
-  const int d = a ^ 1;
-  const int king = p.plist[d][KING][1];
-  // A colour's pieces are the enemy set of the other colour; its pawns are its stops that are
-  // not enemy pieces.
-  const uint64_t a_pieces = sets[d].enemy & ~(sets[a].stops & ~sets[a].enemy) &
-                            ~(uint64_t(1) << p.plist[a][KING][1]);
-  const uint64_t d_pieces = sets[a].enemy & ~(sets[d].stops & ~sets[d].enemy) &
-                            ~(uint64_t(1) << king);
-  int count = 0;
-  if (p.plist[a][QUEEN][0]) {
-    count = count_squares(a_pieces & within_table[3][king]);
-    for (int i = 1; i <= p.plist[a][QUEEN][0]; i++) {
-      if (taxi_cab[p.plist[a][QUEEN][i]][king] <= 3) count++;
-    }
-  }
-  return count - count_squares(d_pieces & within_table[2][king]);
-}
-
-inline bool boxed_in(int rook_file, int king_file) {
-  return rook_file <= 4 ? rook_file <= 2 && king_file <= 2 && rook_file < king_file
-                        : king_file > 4 && rook_file > king_file;
-}
-
 }  // namespace
 
 int position::score_pos(game_rec* g) {
@@ -310,28 +100,7 @@ int position::score_pos(game_rec* g) {
   S += wtm ? (13 - gs) * SIDE_ON_MOVE / 11 : -((13 - gs) * SIDE_ON_MOVE / 11);
 
   // 7. Outside and free passed pawns.
-  for (int f = 0; f < 8; f++) {
-    if (pe->white_passed & (1 << f)) {
-      int r = 6;
-      while (r >= 1 && sq[f + 8 * r] != WP) r--;
-      if (r >= 1) {
-        if (std::abs(f - file_of(bk)) > 3) S += (r - 1) * OUTSIDE_PASSED_PAWN * gs / 4;
-        if (pieces[BLACK] == 1 && pawn_runs_free(*this, WHITE, f + 8 * r, bk)) {
-          S += (r - 1) * FREE_PASSED_PAWN * gs / 4;
-        }
-      }
-    }
-    if (pe->black_passed & (1 << f)) {
-      int r = 1;
-      while (r <= 6 && sq[f + 8 * r] != BP) r++;
-      if (r <= 6) {
-        if (std::abs(f - file_of(wk)) > 3) S -= (6 - r) * OUTSIDE_PASSED_PAWN * gs / 4;
-        if (pieces[WHITE] == 1 && pawn_runs_free(*this, BLACK, f + 8 * r, wk)) {
-          S -= (6 - r) * FREE_PASSED_PAWN * gs / 4;
-        }
-      }
-    }
-  }
+  S += passed_pawn_extras(*this, gs, pe->white_passed, pe->black_passed);
 
   // 8. Kings.
   mobility_sets sets[2];  // [colour] pawns and pieces as square sets, for mobility and attackers
@@ -421,22 +190,9 @@ int position::score_pos(game_rec* g) {
     W += gs <= 6 ? ks : (10 - gs) * ks / 4;
   }
 
-  // 11. Bare minor pieces cannot win.
-  if (W > 0 && cannot_win(*this, WHITE)) W = 0;
-  if (W < 0 && cannot_win(*this, BLACK)) W = 0;
-
-  // 12. Below full strength the score is blurred, the same way every time for one pawn
-  // structure.
-  const int skill = g ? g->skill : 100;
-  if (skill <= 99) {
-    const int blur = static_cast<int>((100.0 - skill) * 0.01 * W);
-    W = static_cast<int>(static_cast<int64_t>(W) * skill / 100);
-    for (int bit = 0; bit < 3; bit++) W += (pcode >> bit) & 1 ? -blur : blur;
-    W = W > 9999 ? 9999 : W < -9999 ? -9999 : W;
-  }
-
-  // 13. A score of 0 is reserved.
-  if (W == 0) W = 1;
+  // 11-13. Bare minor pieces cannot win; below full strength the score is blurred, the same
+  // way every time for one pawn structure; a score of 0 is reserved.
+  W = finish_score(*this, W, g ? g->skill : 100);
 
   // 14. The score table keeps what fits its 16 bits.
   if (se && W >= -32767 && W <= 32767) {
@@ -446,4 +202,9 @@ int position::score_pos(game_rec* g) {
     se->king_attack[WHITE] = static_cast<int8_t>(king_attack[WHITE]);
   }
   return wtm ? W : -W;
+}
+
+int position::score_pos(int alpha, int beta, game_rec* g) {
+  (void)alpha, (void)beta;
+  return score_pos(g);
 }

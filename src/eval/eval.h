@@ -4,7 +4,9 @@
 #define CORVANE_EVAL_EVAL_H
 
 #include <cstdint>
+#include <type_traits>
 
+#include "board/form.h"
 #include "board/position.h"
 #include "eval/values.h"
 
@@ -49,9 +51,9 @@ int set_score_value(const char* label, float x);
 // Reads the weight or setting named label into *x. Returns 1 when the label is known, else 0.
 int get_score_value(const char* label, float* x);
 
-// One pawn-table entry: the pawn-structure score and the file and square sets derived from one
-// pawn structure.
-struct pawn_rec {
+// One pawn-table entry of the console form: the pawn-structure score and the file and square
+// sets derived from one pawn structure.
+struct console_pawn_rec {
   uint64_t key;              // pawn key of the structure, 0 when empty
   int16_t score;             // pawn-structure score from White's view, 1/100 pawn
   uint16_t white_outposts;   // bit i: white_outpost[i] is an outpost square for White
@@ -62,7 +64,29 @@ struct pawn_rec {
   uint8_t white_passed;      // bit f: a White passed pawn on file f
   uint8_t black_passed;      // bit f: a Black passed pawn on file f
 };
-static_assert(sizeof(pawn_rec) == 24, "a pawn-table entry is 24 bytes");
+static_assert(sizeof(console_pawn_rec) == 24, "a pawn-table entry is 24 bytes");
+
+// One pawn-table entry of the learning form: besides the console form's sets it counts the
+// pawn-shield weaknesses of each side per wing and keeps the game stage of the structure.
+struct learning_pawn_rec {
+  uint64_t key;              // pawn key of the structure, 0 when empty
+  int16_t score;             // pawn-structure score from White's view, 1/100 pawn
+  uint8_t white_outposts;    // bits 0..3: c5..f5, bits 4..7: c6..f6 are White outposts
+  uint8_t black_outposts;    // bits 0..3: c4..f4, bits 4..7: c3..f3 are Black outposts
+  uint8_t white_king_side_defects;   // White pawn weaknesses on files e..h
+  uint8_t white_queen_side_defects;  // White pawn weaknesses on files a..d
+  uint8_t black_king_side_defects;   // Black pawn weaknesses on files e..h
+  uint8_t black_queen_side_defects;  // Black pawn weaknesses on files a..d
+  uint8_t open_files;        // bit f: no pawn on file f
+  uint8_t white_half_open;   // bit f: no White pawn and no supported Black pawn on file f
+  uint8_t black_half_open;   // bit f: no Black pawn and no supported White pawn on file f
+  uint8_t white_passed;      // bit f: a White passed pawn on file f
+  uint8_t black_passed;      // bit f: a Black passed pawn on file f
+  uint8_t stage;             // game stage 0..12 of the structure
+};
+static_assert(sizeof(learning_pawn_rec) == 24, "a learning-form pawn-table entry is 24 bytes");
+
+using pawn_rec = std::conditional_t<learning_form, learning_pawn_rec, console_pawn_rec>;
 
 // One score-table entry: the finished evaluation of one position.
 struct score_rec {
@@ -91,5 +115,33 @@ extern const int mobility_transform[16]; // [squares counted] mobility value
 // piece_sq interpolated by game stage: at stage g < 12 the tables g / 4 and g / 4 + 1 weighted
 // 4 - g % 4 and g % 4, divided by 4; at stage 12 table 3 itself.
 extern int16_t stage_psq[13][7][64];  // [game stage 0..12][piece type][square, Black's view]
+
+// The learning form's evaluation weights besides the shared ones above (working values in 1/100
+// pawn, set from the weight vector).
+extern int KNIGHT_OUTPOST;
+extern int BISHOP_OUTPOST;        // carried in the weight vector, read by nothing
+extern int KING_SIDE_DEFECTS;     // per pawn-shield weakness on the king's wing
+extern int QUEEN_SIDE_DEFECTS;
+extern int KING_ATTACKS;
+extern int outpost_score[8];      // carried in the weight vector, read by nothing
+extern int EARLY_EXIT;            // margin of the learning form's early return
+extern int proto_piece_sq[4][7][64];  // [stage 0..3][piece type][square, Black's view] writable
+// proto_piece_sq interpolated by game stage like stage_psq; refresh_learn_stage_psq rebuilds it
+// after the tables change.
+extern int learn_stage_psq[13][7][64];  // [game stage 0..12][piece type][square, Black's view]
+void refresh_learn_stage_psq();
+
+// The learning form's 41 scalar weights in the order of the weight vector: key (also its
+// label), the working variable it sets, and the range of working values accepted.
+struct score_key_row {
+  const char* key;
+  int* var;
+  int low;
+  int high;
+};
+enum { SCORE_KEY_COUNT = 41 };
+extern const score_key_row SCORE_KEYS[SCORE_KEY_COUNT];
+// Index of key among SCORE_KEYS, or -1.
+int score_key_index(const char* key);
 
 #endif

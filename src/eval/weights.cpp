@@ -1,10 +1,15 @@
 // Every evaluation weight and the search settings that are set by label, with their defaults, and
-// the one label table through which set_score_value reaches them.
+// the one label table through which set_score_value reaches them. In the learning form the
+// evaluation weights are set through the weight vector instead: a label of the vector stores ten
+// times its value there, and the working weights are derived from the vector after every call.
 #include "eval/eval.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include "board/form.h"
+#include "learn/weights.h"
 
 int NO_ROOT_LMR_SCORE = 85;
 float VAR1 = 0.0f;
@@ -54,85 +59,124 @@ struct label_row {
   float* float_var;  // the float it sets, or null
   float low;         // smallest value accepted
   float high;        // largest value accepted
+  bool console_only; // a label of the console form only (the learning form sets the
+                     // evaluation weights through its weight vector)
 };
 
 // The labels in the order they are compared.
 const label_row LABELS[] = {
-    {"NO_ROOT_LMR_SCORE", &NO_ROOT_LMR_SCORE, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"VAR1", nullptr, &VAR1, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"VAR2", nullptr, &VAR2, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"VAR3", nullptr, &VAR3, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"VAR4", nullptr, &VAR4, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"VERIFY_MARGIN", &VERIFY_MARGIN, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"NO_QCHECKS", &NO_QCHECKS, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"EXTEND_TIME_SCORE", &EXTEND_TIME_SCORE, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"PAWN_VALUE", &value[PAWN], nullptr, 1.0f, PIECE_LIMIT},
-    {"KING_VALUE", &value[KING], nullptr, -PIECE_LIMIT, PIECE_LIMIT},
-    {"KNIGHT_VALUE", &value[KNIGHT], nullptr, -PIECE_LIMIT, PIECE_LIMIT},
-    {"BISHOP_VALUE", &value[BISHOP], nullptr, -PIECE_LIMIT, PIECE_LIMIT},
-    {"ROOK_VALUE", &value[ROOK], nullptr, -PIECE_LIMIT, PIECE_LIMIT},
-    {"QUEEN_VALUE", &value[QUEEN], nullptr, -PIECE_LIMIT, PIECE_LIMIT},
-    {"DOUBLED_PAWN", &DOUBLED_PAWN, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"WEAK_PAWN", &WEAK_PAWN, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"BACKWARD_PAWN", &BACKWARD_PAWN, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"PAWN_ISLAND", &PAWN_ISLAND, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"PASSED_PAWN", &PASSED_PAWN, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"BISHOP_PAIR", &BISHOP_PAIR, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"ROOK_CONN_OPEN", &ROOK_CONN_OPEN, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"ROOK_CONN_HALF_OPEN", &ROOK_CONN_HALF_OPEN, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"CON_PASSED_PAWNS", &CON_PASSED_PAWNS, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"OUTSIDE_PASSED_PAWN", &OUTSIDE_PASSED_PAWN, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"FREE_PASSED_PAWN", &FREE_PASSED_PAWN, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"CASTLED", &CASTLED, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"TRADES", &TRADES, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"NO_POSSIBLE_CASTLE", &NO_POSSIBLE_CASTLE, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"ROOK_MOBILITY", &ROOK_MOBILITY, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"QUEEN_MOBILITY", &QUEEN_MOBILITY, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"KNIGHT_MOBILITY", &KNIGHT_MOBILITY, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"BISHOP_MOBILITY", &BISHOP_MOBILITY, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"PAWN_DUO", &PAWN_DUO, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"BOXED_IN_ROOK", &BOXED_IN_ROOK, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"MINOR_OUTPOST", &MINOR_OUTPOST, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"ROOK_OPEN_FILE", &ROOK_OPEN_FILE, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"ROOK_HALF_OPEN_FILE", &ROOK_HALF_OPEN_FILE, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"SIDE_ON_MOVE", &SIDE_ON_MOVE, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"PRUNE0", &prune_score[0], nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"PRUNE1", &prune_score[1], nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"PRUNE2", &prune_score[2], nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT},
-    {"PRUNE3", &prune_score[3], nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT},
+    {"NO_ROOT_LMR_SCORE", &NO_ROOT_LMR_SCORE, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT, false},
+    {"VAR1", nullptr, &VAR1, -WEIGHT_LIMIT, WEIGHT_LIMIT, false},
+    {"VAR2", nullptr, &VAR2, -WEIGHT_LIMIT, WEIGHT_LIMIT, false},
+    {"VAR3", nullptr, &VAR3, -WEIGHT_LIMIT, WEIGHT_LIMIT, false},
+    {"VAR4", nullptr, &VAR4, -WEIGHT_LIMIT, WEIGHT_LIMIT, false},
+    {"VERIFY_MARGIN", &VERIFY_MARGIN, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT, false},
+    {"NO_QCHECKS", &NO_QCHECKS, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT, true},
+    {"EXTEND_TIME_SCORE", &EXTEND_TIME_SCORE, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT, false},
+    {"PAWN_VALUE", &value[PAWN], nullptr, 1.0f, PIECE_LIMIT, true},
+    {"KING_VALUE", &value[KING], nullptr, -PIECE_LIMIT, PIECE_LIMIT, true},
+    {"KNIGHT_VALUE", &value[KNIGHT], nullptr, -PIECE_LIMIT, PIECE_LIMIT, true},
+    {"BISHOP_VALUE", &value[BISHOP], nullptr, -PIECE_LIMIT, PIECE_LIMIT, true},
+    {"ROOK_VALUE", &value[ROOK], nullptr, -PIECE_LIMIT, PIECE_LIMIT, true},
+    {"QUEEN_VALUE", &value[QUEEN], nullptr, -PIECE_LIMIT, PIECE_LIMIT, true},
+    {"DOUBLED_PAWN", &DOUBLED_PAWN, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT, true},
+    {"WEAK_PAWN", &WEAK_PAWN, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT, true},
+    {"BACKWARD_PAWN", &BACKWARD_PAWN, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT, true},
+    {"PAWN_ISLAND", &PAWN_ISLAND, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT, true},
+    {"PASSED_PAWN", &PASSED_PAWN, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT, true},
+    {"BISHOP_PAIR", &BISHOP_PAIR, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT, true},
+    {"ROOK_CONN_OPEN", &ROOK_CONN_OPEN, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT, true},
+    {"ROOK_CONN_HALF_OPEN", &ROOK_CONN_HALF_OPEN, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT, true},
+    {"CON_PASSED_PAWNS", &CON_PASSED_PAWNS, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT, true},
+    {"OUTSIDE_PASSED_PAWN", &OUTSIDE_PASSED_PAWN, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT, true},
+    {"FREE_PASSED_PAWN", &FREE_PASSED_PAWN, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT, true},
+    {"CASTLED", &CASTLED, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT, true},
+    {"TRADES", &TRADES, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT, true},
+    {"NO_POSSIBLE_CASTLE", &NO_POSSIBLE_CASTLE, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT, true},
+    {"ROOK_MOBILITY", &ROOK_MOBILITY, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT, true},
+    {"QUEEN_MOBILITY", &QUEEN_MOBILITY, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT, true},
+    {"KNIGHT_MOBILITY", &KNIGHT_MOBILITY, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT, true},
+    {"BISHOP_MOBILITY", &BISHOP_MOBILITY, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT, true},
+    {"PAWN_DUO", &PAWN_DUO, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT, true},
+    {"BOXED_IN_ROOK", &BOXED_IN_ROOK, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT, true},
+    {"MINOR_OUTPOST", &MINOR_OUTPOST, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT, true},
+    {"ROOK_OPEN_FILE", &ROOK_OPEN_FILE, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT, true},
+    {"ROOK_HALF_OPEN_FILE", &ROOK_HALF_OPEN_FILE, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT, true},
+    {"SIDE_ON_MOVE", &SIDE_ON_MOVE, nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT, true},
+    {"PRUNE0", &prune_score[0], nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT, true},
+    {"PRUNE1", &prune_score[1], nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT, true},
+    {"PRUNE2", &prune_score[2], nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT, true},
+    {"PRUNE3", &prune_score[3], nullptr, -WEIGHT_LIMIT, WEIGHT_LIMIT, true},
 };
 
-}  // namespace
-
-int get_score_value(const char* label, float* x) {
+// The row of label in the table of this form, or null.
+const label_row* find_label(const char* label) {
   for (const label_row& row : LABELS) {
-    if (std::strcmp(label, row.label) != 0) continue;
-    *x = row.float_var ? *row.float_var : static_cast<float>(*row.int_var);
-    return 1;
+    if (learning_form && row.console_only) continue;
+    if (std::strcmp(label, row.label) == 0) return &row;
   }
-  return 0;
+  return nullptr;
 }
 
-int set_score_value(const char* label, float x) {
-  for (const label_row& row : LABELS) {
-    if (std::strcmp(label, row.label) != 0) continue;
-    if (!std::isfinite(x) || x < row.low || x > row.high) {
-      std::printf("Score label %s: value %g is out of range (%g to %g)!\n", row.label,
-                  static_cast<double>(x), static_cast<double>(row.low),
-                  static_cast<double>(row.high));
-      std::fflush(stdout);
+void print_out_of_range(const char* label, float x, float low, float high) {
+  std::printf("Score label %s: value %g is out of range (%g to %g)!\n", label,
+              static_cast<double>(x), static_cast<double>(low), static_cast<double>(high));
+  std::fflush(stdout);
+}
+
+int set_label(const char* label, float x) {
+  if (const label_row* row = find_label(label)) {
+    if (!std::isfinite(x) || x < row->low || x > row->high) {
+      print_out_of_range(row->label, x, row->low, row->high);
       return 0;
     }
-    if (row.float_var) {
-      *row.float_var = x;
+    if (row->float_var) {
+      *row->float_var = x;
     } else {
-      *row.int_var = static_cast<int>(x);
+      *row->int_var = static_cast<int>(x);
     }
     return 1;
+  }
+  if constexpr (learning_form) {
+    const int k = score_key_index(label);
+    if (k >= 0) {
+      // The range keeps ten times the value inside int.
+      const score_key_row& key = SCORE_KEYS[k];
+      if (!std::isfinite(x) || x < static_cast<float>(key.low) ||
+          x > static_cast<float>(key.high)) {
+        print_out_of_range(key.key, x, static_cast<float>(key.low), static_cast<float>(key.high));
+        return 0;
+      }
+      scores[k] = static_cast<int>(x) * 10;
+      return 1;
+    }
   }
   std::fputs("Score label ", stdout);
   std::fputs(label, stdout);
   std::fputs(" is not found!\n", stdout);
   std::fflush(stdout);
   return 0;
+}
+
+}  // namespace
+
+int get_score_value(const char* label, float* x) {
+  if (const label_row* row = find_label(label)) {
+    *x = row->float_var ? *row->float_var : static_cast<float>(*row->int_var);
+    return 1;
+  }
+  if constexpr (learning_form) {
+    const int k = score_key_index(label);
+    if (k >= 0) {
+      *x = static_cast<float>(*SCORE_KEYS[k].var);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int set_score_value(const char* label, float x) {
+  const int done = set_label(label, x);
+  if constexpr (learning_form) set_scores();
+  return done;
 }

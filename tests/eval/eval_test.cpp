@@ -1,6 +1,5 @@
 // The static evaluation: single terms isolated by their weights on small positions, whole scores
 // worked out by hand, the draw rule, and the two caches.
-#include <cctype>
 #include <initializer_list>
 #include <cstring>
 #include <sstream>
@@ -9,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "control/game_rec.h"
+#include "eval_fixture.h"
 #include "eval/eval.h"
 #include "search/hash.h"
 #include "search/tree.h"
@@ -18,48 +18,6 @@ extern long allocations;
 
 namespace {
 
-// Sets the game up from a FEN (board, side, castling, en passant) and returns its position.
-position setup(const std::string& fen) {
-  std::istringstream in(fen);
-  std::string board, side, castling = "-", ep = "-";
-  in >> board >> side >> castling >> ep;
-  EXPECT_EQ(game.setboard(board.c_str(), side[0], castling.c_str(), ep.c_str()), 1) << fen;
-  return game.pos;
-}
-
-// The score of a copy of p from White's view.
-int white_view(position p) {
-  const int s = p.score_pos(&game);
-  return p.wtm ? s : -s;
-}
-
-// The score of p with its entries in both caches emptied first.
-int fresh(const position& p) {
-  score_table[p.hcode & (SCORE_SIZE - 1)].key = 0;
-  pawn_table[p.pcode & (PAWN_SIZE - 1)].key = 0;
-  return white_view(p);
-}
-
-class eval_fixture : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    gen_check_table();
-    close_hash();
-    set_hash_size(16);
-  }
-  void SetUp() override { game.skill = 100; }
-};
-
-struct term_case {
-  const char* what;
-  const char* fen;
-  const char* label;  // the weight that carries the term
-  int weight;         // its value for the case (0 for the other score)
-  int delta;          // the term from White's view: score at weight minus score at 0
-};
-
-// Each term worked out by hand. Game stage 12 (few pawns) unless the case says otherwise, where
-// a passed pawn on rank index r earns 12 * (r - 1) * PASSED_PAWN / 4.
 const term_case TERM_CASES[] = {
     {"isolated White pawn", "4k3/8/8/8/8/8/P7/4K3 w", "PAWN_ISLAND", 13, -13},
     {"isolated Black pawn", "4k3/p7/8/8/8/8/8/4K3 w", "PAWN_ISLAND", 13, 13},
@@ -557,25 +515,6 @@ TEST_F(eval_fixture, mobility_agrees_with_the_square_by_square_count) {
     }
   }
   EXPECT_GT(positions, 5000);
-}
-
-// The same position with the board turned over, the colours exchanged and the other side to
-// move.
-std::string mirrored(const std::string& fen) {
-  std::istringstream in(fen);
-  std::string board, side, castling = "-", ep = "-";
-  in >> board >> side >> castling >> ep;
-  std::string ranks[8];
-  std::istringstream rows(board);
-  for (std::string& r : ranks) std::getline(rows, r, '/');
-  std::string out;
-  for (int i = 7; i >= 0; i--) {
-    for (char ch : ranks[i]) out += std::isupper(ch) ? std::tolower(ch) : std::toupper(ch);
-    if (i) out += '/';
-  }
-  std::string c = castling;
-  for (char& ch : c) ch = ch == '-' ? ch : std::isupper(ch) ? std::tolower(ch) : std::toupper(ch);
-  return out + (side == "w" ? " b " : " w ") + c + " -";
 }
 
 TEST_F(eval_fixture, evaluation_allocates_nothing) {

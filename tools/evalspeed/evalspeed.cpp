@@ -1,6 +1,8 @@
 // Times the static evaluation over a fixed set of positions and prints evaluations per second:
 // full evaluations with the pawn table warm (as in a search), evaluations that also rebuild the
-// pawn structure, and score-table hits.
+// pawn structure, and score-table hits. Built for each form: evalspeed (console form) and
+// evalspeed-learn (learning form, which has no score table and evaluates with the widest window
+// here, so every evaluation is a full one).
 //
 //   evalspeed [rounds]     (default 200000 rounds over the positions)
 #include <chrono>
@@ -10,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "board/form.h"
 #include "control/game_rec.h"
 #include "eval/eval.h"
 #include "search/hash.h"
@@ -57,7 +60,7 @@ double run(mode m, long rounds, long long* sum) {
   for (long r = 0; r < rounds; r++) {
     for (int i = 0; i < N; i++) {
       position& p = positions[i];
-      if (m != CACHED) score_table[p.hcode & (SCORE_SIZE - 1)].key = 0;
+      if (m != CACHED && score_table) score_table[p.hcode & (SCORE_SIZE - 1)].key = 0;
       if (m == COLD) pawn_table[p.pcode & (PAWN_SIZE - 1)].key = 0;
       *sum += p.score_pos(&game);
     }
@@ -90,11 +93,13 @@ int main(int argc, char** argv) {
   run(WARM_PAWNS, rounds / 10 + 1, &sum);  // warm-up
   const double warm = run(WARM_PAWNS, rounds, &sum);
   const double cold = run(COLD, rounds, &sum);
-  const double cached = run(CACHED, rounds, &sum);
+  const double cached = learning_form ? 0.0 : run(CACHED, rounds, &sum);
   std::printf("positions %d, rounds %ld (checksum %lld)\n", N, rounds, sum);
   std::printf("full evaluations, pawn table warm: %12.0f per second\n", warm);
   std::printf("full evaluations, pawn table cold: %12.0f per second\n", cold);
-  std::printf("score-table hits:                  %12.0f per second\n", cached);
+  if (!learning_form) {
+    std::printf("score-table hits:                  %12.0f per second\n", cached);
+  }
   close_hash();
   return 0;
 }

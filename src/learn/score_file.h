@@ -1,0 +1,29 @@
+// The score file of the learning form: the weight vector and its learn flags as text, read at
+// start-up (or written with the defaults when there is none) and rewritten after learning.
+#ifndef CORVANE_LEARN_SCORE_FILE_H
+#define CORVANE_LEARN_SCORE_FILE_H
+
+#include <istream>
+#include <ostream>
+
+extern char SCORES_FILE[4096];  // name of the score file, "score.par" unless search.par says
+
+// Start-up: fills the vector with the defaults, then reads the score file (the program directory
+// first, then the working directory) into it and derives the working weights; without a file it
+// writes one with the defaults. Remembers the file read or created as the one write_scores
+// replaces.
+void read_scores();
+// The reading itself, from any stream: fills the vector with the defaults, reads the words of in
+// until its end (or a word it cannot use), then either derives the working weights (returns 1)
+// or, when the file's version is not 6.1, says so and keeps the defaults (returns 0).
+int read_scores(std::istream& in);
+
+// Replaces the score file with the vector through a temporary file and a rename: the file read
+// or created before, else the first of the program directory and the working directory where
+// the write succeeds. Returns 1 when written; otherwise prints "Error(NoScoreFile)", leaves any
+// old file as it was and returns 0.
+int write_scores();
+// The file's text for the current vector and flags.
+void write_scores(std::ostream& out);
+
+#endif

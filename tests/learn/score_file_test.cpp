@@ -1,0 +1,276 @@
+// The score file: the defaults written byte for byte as the golden file, the round trip, the
+// messages, the table of inputs the reader must survive, and the replacement through a
+// temporary file that keeps the old file when the write fails.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "control/settings.h"
+#include "eval/eval.h"
+#include "learn/learn_fixture.h"
+#include "learn/score_file.h"
+#include "learn/weights.h"
+
+namespace {
+
+const char* const WRONG_VERSION =
+    "Error(Wrong version of SCORES_FILE, using defaults; delete file and restart to have new "
+    "version created)\n";
+const char* const NO_FILE = "Error(No SCORES_FILE file, using defaults and creating a new one)\n";
+
+std::string golden() { return file_bytes(std::string(CORVANE_TEST_DATA) + "/score-defaults.par"); }
+
+std::string written() {
+  std::ostringstream out;
+  write_scores(out);
+  return out.str();
+}
+
+void write_file(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+class score_file : public testing::Test {
+ protected:
+  void SetUp() override {
+    restore_defaults();
+    std::string tmpl = testing::TempDir() + "corvane-scores-XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back(0);
+    ASSERT_NE(mkdtemp(buf.data()), nullptr);
+    dir = buf.data();
+    std::strcpy(saved_exec_path, exec_path);
+    std::strcpy(saved_name, SCORES_FILE);
+    exec_path[0] = 0;
+    path = dir + "/score.par";
+    std::snprintf(SCORES_FILE, sizeof SCORES_FILE, "%s", path.c_str());
+  }
+  void TearDown() override {
+    std::strcpy(exec_path, saved_exec_path);
+    std::strcpy(SCORES_FILE, saved_name);
+    restore_defaults();
+    std::string cmd = "rm -rf '" + dir + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+  }
+  // Reads text as a score file; returns what it printed.
+  std::string read_text(const std::string& text, int* accepted = nullptr) {
+    std::istringstream in(text);
+    testing::internal::CaptureStdout();
+    const int ok = read_scores(in);
+    if (accepted) *accepted = ok;
+    return testing::internal::GetCapturedStdout();
+  }
+  std::string dir, path;
+  char saved_exec_path[sizeof exec_path];
+  char saved_name[sizeof SCORES_FILE];
+};
+
+TEST_F(score_file, defaults_are_written_as_the_golden_file) {
+  const std::string g = golden();
+  ASSERT_FALSE(g.empty());
+  EXPECT_EQ(written(), g);
+}
+
+TEST_F(score_file, missing_file_is_created_with_the_defaults_and_read_back_identically) {
+  testing::internal::CaptureStdout();
+  read_scores();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), NO_FILE);
+  EXPECT_EQ(file_bytes(path), golden());
+  EXPECT_FALSE(exists(path + ".tmp"));
+
+  // A learned vector: written, read back to the same vector and flags, written again the same.
+  scores[2] = 4711;
+  lscores[2] = 0;
+  scores[table_entry(QUEEN, 3, 17)] = -250;
+  scores[table_entry(KING, 0, 0)] = -1000;
+  for (int k = SCORE_SCALARS; k < SCORE_ENTRIES; k++) lscores[k] = 0;
+  const std::vector<int> v(scores, scores + SCORE_ENTRIES);
+  const std::vector<int> f(lscores, lscores + SCORE_ENTRIES);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(write_scores(), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  const std::string first = file_bytes(path);
+  EXPECT_NE(first.find("\n-1000 "), std::string::npos);  // wider than its field, still apart
+  EXPECT_NE(first.find("-250 "), std::string::npos);
+  EXPECT_NE(first.find("KNIGHT_VALUE 4711 0\n"), std::string::npos);
+
+  restore_defaults();
+  testing::internal::CaptureStdout();
+  read_scores();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(std::vector<int>(scores, scores + SCORE_ENTRIES), v);
+  EXPECT_EQ(std::vector<int>(lscores, lscores + SCORE_ENTRIES), f);
+  EXPECT_EQ(value[KNIGHT], 471);
+  EXPECT_EQ(proto_piece_sq[3][QUEEN][17], -25);
+  EXPECT_EQ(write_scores(), 1);
+  EXPECT_EQ(file_bytes(path), first);
+}
+
+struct read_case {
+  const char* what;
+  std::string text;
+  bool accepted;       // the version was 6.1
+  int knight;          // KNIGHT_VALUE entry afterwards
+  int knight_flag;
+  int bishop;          // BISHOP_VALUE entry afterwards
+};
+
+std::string with_version(const std::string& rest) { return "VERSION 6.1\n" + rest; }
+
+TEST_F(score_file, reading_table) {
+  std::string g = golden();
+  std::string v62 = g;
+  v62.replace(v62.find("VERSION 6.1"), 11, "VERSION 6.2");
+  const std::string cut_in_tables = g.substr(0, g.size() - 500);
+  const read_case cases[] = {
+      {"only the version", with_version(""), true, 4580, 1, 4890},
+      {"one key", with_version("KNIGHT_VALUE 4700 0\n"), true, 4700, 0, 4890},
+      {"keys before the version, in any order",
+       "BISHOP_VALUE 5000 1 KNIGHT_VALUE 4700 1\nVERSION 6.1", true, 4700, 1, 5000},
+      {"a key given twice keeps the later values",
+       with_version("KNIGHT_VALUE 4700 0\nKNIGHT_VALUE 4600 1\n"), true, 4600, 1, 4890},
+      {"unknown words and their numbers are skipped",
+       with_version("FOO 12 13 KNIGHT_VALUE 4700 0 #PIECE_TAB: x\n"), true, 4700, 0, 4890},
+      {"the whole golden file", g, true, 4580, 1, 4890},
+      {"version 6.2", v62, false, 4580, 1, 4890},
+      {"no version", "KNIGHT_VALUE 4700 0\n", false, 4580, 1, 4890},
+      {"empty", "", false, 4580, 1, 4890},
+      {"version at the end of the input", "KNIGHT_VALUE 4700 0 VERSION", false, 4580, 1, 4890},
+      {"version not a number", "VERSION x.y\nKNIGHT_VALUE 4700 0\n", false, 4580, 1, 4890},
+      // Reading stops at a value it cannot use and keeps what it read before.
+      {"not a number", with_version("BISHOP_VALUE 5000 1\nKNIGHT_VALUE abc 0\n"), true, 4580,
+       1, 5000},
+      {"a number with a tail", with_version("KNIGHT_VALUE 4700x 0\nBISHOP_VALUE 5000 1\n"),
+       true, 4580, 1, 4890},
+      {"a flag that is not a number", with_version("KNIGHT_VALUE 4700 one\nBISHOP_VALUE 5000 1"),
+       true, 4700, 1, 4890},
+      {"beyond int", with_version("KNIGHT_VALUE 99999999999 1\n"), true, 4580, 1, 4890},
+      {"beyond the piece-value range", with_version("KNIGHT_VALUE 300010 1\n"), true, 4580, 1,
+       4890},
+      {"a comment too long to skip",
+       with_version("# " + std::string(300, 'x') + "\nKNIGHT_VALUE 4700 0\n"), true, 4580, 1,
+       4890},
+      {"a word too long to read",
+       with_version(std::string(5000, 'A') + " KNIGHT_VALUE 4700 0\n"), true, 4580, 1, 4890},
+      {"the end of the input inside a key", with_version("KNIGHT_VALUE 4700"), true, 4700, 1,
+       4890},
+      {"the end of the input inside the tables", cut_in_tables, true, 4580, 1, 4890},
+      {"a comment without a line end", with_version("KNIGHT_VALUE 4700 0 # the end"), true,
+       4700, 0, 4890},
+  };
+  for (const read_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int accepted = -1;
+    const std::string out = read_text(c.text, &accepted);
+    EXPECT_EQ(accepted, c.accepted ? 1 : 0);
+    EXPECT_EQ(out, c.accepted ? "" : WRONG_VERSION);
+    EXPECT_EQ(scores[2], c.knight);
+    EXPECT_EQ(lscores[2], c.knight_flag);
+    EXPECT_EQ(scores[3], c.bishop);
+    EXPECT_EQ(value[KNIGHT], c.knight / 10);
+    EXPECT_EQ(value[BISHOP], c.bishop / 10);
+    EXPECT_EQ(scores[0], 1000);
+    restore_defaults();
+  }
+}
+
+TEST_F(score_file, a_pawn_must_stay_worth_something) {
+  EXPECT_EQ(read_text(with_version("PAWN_VALUE 5 0\nKNIGHT_VALUE 4700 0")), "");
+  EXPECT_EQ(scores[0], 1000);
+  EXPECT_EQ(value[PAWN], 100);
+  EXPECT_EQ(scores[2], 4580);  // reading stopped at the bad value
+}
+
+TEST_F(score_file, the_table_flag_sets_every_table_entry) {
+  std::string g = golden();
+  g.replace(g.find("PIECE_TABLES 1"), 14, "PIECE_TABLES 0");
+  g.replace(g.find("#PIECE_TAB: PAWN STAGE_0\n   0"), 29, "#PIECE_TAB: PAWN STAGE_0\n  70");
+  EXPECT_EQ(read_text(g), "");
+  for (int k = SCORE_SCALARS; k < SCORE_ENTRIES; k++) ASSERT_EQ(lscores[k], 0) << k;
+  EXPECT_EQ(lscores[1], 1);
+  EXPECT_EQ(scores[table_entry(PAWN, 0, 0)], 70);
+  EXPECT_EQ(proto_piece_sq[0][PAWN][0], 7);
+}
+
+TEST_F(score_file, wrong_version_keeps_the_defaults_and_the_file) {
+  std::string g = golden();
+  g.replace(g.find("VERSION 6.1"), 11, "VERSION 6.2");
+  g.replace(g.find("KNIGHT_VALUE 4580"), 17, "KNIGHT_VALUE 4700");
+  write_file(path, g);
+  testing::internal::CaptureStdout();
+  read_scores();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), WRONG_VERSION);
+  EXPECT_EQ(scores[2], 4580);
+  EXPECT_EQ(value[KNIGHT], 458);
+  EXPECT_EQ(file_bytes(path), g);
+}
+
+TEST_F(score_file, a_failed_write_keeps_the_old_file) {
+  const std::string old = with_version("KNIGHT_VALUE 4700 0\n");
+  write_file(path, old);
+  testing::internal::CaptureStdout();
+  read_scores();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  // The temporary file cannot be made: a directory stands in its place.
+  ASSERT_EQ(mkdir((path + ".tmp").c_str(), 0700), 0);
+  scores[3] = 5000;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(write_scores(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error(NoScoreFile)");
+  EXPECT_EQ(file_bytes(path), old);
+  EXPECT_EQ(scores[3], 5000);  // the vector in memory is kept
+  // Once the way is free the same file is replaced.
+  ASSERT_EQ(rmdir((path + ".tmp").c_str()), 0);
+  EXPECT_EQ(write_scores(), 1);
+  EXPECT_NE(file_bytes(path).find("BISHOP_VALUE 5000 1"), std::string::npos);
+}
+
+TEST_F(score_file, the_file_read_from_the_program_directory_is_the_one_replaced) {
+  // The program directory is tried first; the working directory is another one.
+  const std::string work = dir + "/work";
+  ASSERT_EQ(mkdir(work.c_str(), 0700), 0);
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(work.c_str()), 0);
+  std::snprintf(exec_path, sizeof exec_path, "%s/", dir.c_str());
+  std::strcpy(SCORES_FILE, "score.par");
+
+  write_file(path, with_version("KNIGHT_VALUE 4700 0\n"));
+  write_file(work + "/score.par", with_version("KNIGHT_VALUE 4600 0\n"));
+  testing::internal::CaptureStdout();
+  read_scores();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(scores[2], 4700);
+  scores[2] = 4800;
+  EXPECT_EQ(write_scores(), 1);
+  EXPECT_NE(file_bytes(path).find("KNIGHT_VALUE 4800 0"), std::string::npos);
+  EXPECT_EQ(file_bytes(work + "/score.par"), with_version("KNIGHT_VALUE 4600 0\n"));
+
+  // With neither file the new one goes to the program directory.
+  std::remove(path.c_str());
+  std::remove((work + "/score.par").c_str());
+  restore_defaults();  // the defaults are taken from the working weights
+  testing::internal::CaptureStdout();
+  read_scores();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), NO_FILE);
+  EXPECT_EQ(file_bytes(path), golden());
+  EXPECT_FALSE(exists(work + "/score.par"));
+  ASSERT_EQ(chdir(cwd), 0);
+}
+
+}  // namespace
