@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,6 +98,17 @@ TEST_F(learning_texts, banner_names_the_release_and_two_table_sizes) {
     EXPECT_EQ(out.find("Minimum"), std::string::npos);
     quit(*e);
   }
+}
+
+TEST_F(learning_texts, log_header_names_the_release_with_its_build_suffix) {
+  write_file("search.par", "LOG 1\n");
+  auto e = ready();
+  quit(*e);
+  std::ifstream in(dir_ + "/run_001.log", std::ios::binary);
+  std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(log,
+            "===============================\n=\n= Log file for Corvane v6.2L\n=\n"
+            "===============================\nWhite-To-Move[1]: quit\n");
 }
 
 TEST_F(learning_texts, xboard_answer_stands_on_a_line_of_its_own) {
