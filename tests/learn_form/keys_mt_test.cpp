@@ -1,7 +1,6 @@
 // The learning form's random generator and the keys made from it. The expected words and doubles
 // come from an independent model of the 1998 MT19937 (seeded with the 69069 rule, doubles as
-// word / 0xffffffff), written apart from this program.
-#include <cmath>
+// word / 0xffffffff), written apart from this program: tools/mt19937_model.py prints them.
 #include <cstdint>
 #include <set>
 
