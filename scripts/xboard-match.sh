@@ -5,6 +5,10 @@
 #
 # usage: scripts/xboard-match.sh [options]
 #   -1 CMD     first engine command          (default: the release build of corvane)
+#   -e NAME    first engine: the release build's program NAME (corvane or corvane-learn) with
+#              its xb argument, so that it starts in xboard mode: an engine that asks to be
+#              restarted for every game (feature reuse=0) must print no console prompt, since
+#              xboard reads a line that begins with "White" or "Black" as a mate claim
 #   -2 CMD     second engine command         (default: fairymax)
 #   -n GAMES   number of games, colours alternate (default 4)
 #   -t TC      base time, minutes[:seconds]  (default 0:05)
@@ -37,9 +41,10 @@ out=""
 limit=""
 debug=false
 
-while getopts "1:2:n:t:i:m:s:p:g:o:w:d" opt; do
+while getopts "1:e:2:n:t:i:m:s:p:g:o:w:d" opt; do
   case $opt in
     1) first=$OPTARG ;;
+    e) first="$here/build/release/$OPTARG xb" ;;
     2) second=$OPTARG ;;
     n) games=$OPTARG ;;
     t) tc=$OPTARG ;;
@@ -51,7 +56,7 @@ while getopts "1:2:n:t:i:m:s:p:g:o:w:d" opt; do
     o) out=$OPTARG ;;
     w) limit=$OPTARG ;;
     d) debug=true ;;
-    *) sed -n '2,22p' "$0"; exit 2 ;;
+    *) sed -n '2,26p' "$0"; exit 2 ;;
   esac
 done
 

@@ -165,8 +165,8 @@ int position::exec_move(move m, int ply) {
 
   wtm = opp;
   material = -material;
-  hcode ^= SIDE_KEY ^ castle_code[castle];
-  if (ep) hcode ^= ep_code[ep & 7];
+  hcode ^= side_flip_key() ^ castle_code[castle];
+  hcode ^= ep_key(ep);
 
   ep = 0;
   if (type & MOVE_DOUBLE) {
@@ -180,7 +180,7 @@ int position::exec_move(move m, int ply) {
   castle &= castle_mask[from] & castle_mask[to];
   last = m;
   hcode ^= castle_code[castle];
-  if (ep) hcode ^= ep_code[ep & 7];
+  hcode ^= ep_key(ep);
 
   const int their_king = plist[opp][KING][1];
   const uint64_t kb = bit(their_king);

@@ -386,7 +386,10 @@ void position::allmoves(move_list* list, tree_search* ts) {
   if (kr >= 1) step_to(*this, k, k - 8, KING, list, q, ts);
   if (kf >= 1 && kr >= 1) step_to(*this, k, k - 9, KING, list, q, ts);
 
-  if (!check) {
+  // Castling never gets a king out of check (the move is refused when made, too). The learning
+  // form knows no Chess960 starts: it castles only from e1 and e8.
+  const bool home = !learning_form || k == (me == WHITE ? E1 : E8);
+  if (!check && home) {
     if (me == WHITE) {
       if (castle & WHITE_OO) add_move(k, G1, list, MOVE_CASTLE, ts);
       if (castle & WHITE_OOO) add_move(k, C1, list, MOVE_CASTLE, ts);

@@ -37,8 +37,8 @@ void position::gen_code() {
   }
 
   hcode ^= castle_code[castle & 15];
-  if (wtm == WHITE) hcode ^= SIDE_KEY;
-  if (ep) hcode ^= ep_code[ep & 7];
+  hcode ^= side_key(wtm);
+  hcode ^= ep_key(ep);
 }
 
 namespace {

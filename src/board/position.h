@@ -5,6 +5,9 @@
 #define CORVANE_BOARD_POSITION_H
 
 #include <cstdint>
+#include <type_traits>
+
+#include "board/form.h"
 
 struct tree_search;
 struct game_rec;
@@ -200,13 +203,45 @@ void gen_check_table();
 // Castling rights that survive a move from or to each square; filled by the set-up.
 extern int castle_mask[64];
 
-// Hash-key tables.
-extern const uint64_t hval[13][64];  // [row: 0 empty, 1..6 Black pawn..king, 7..12 White][square]
-extern const uint64_t castle_code[16];
-extern const uint64_t ep_code[8];    // [file of the en-passant square]
+// Hash-key tables. The console form keeps them as constants; the learning form fills them at
+// start-up from its random generator (start_code) and again whenever the hash tables are resized.
+using key_table_entry = std::conditional_t<learning_form, uint64_t, const uint64_t>;
+// En-passant codes: the console form has one per file, the learning form one per square.
+inline constexpr int EP_CODES = learning_form ? 64 : 8;
+extern key_table_entry hval[13][64];  // [row: 0 empty, 1..6 Black pawn..king, 7..12 White][square]
+extern key_table_entry castle_code[16];
+extern key_table_entry ep_code[EP_CODES];
 constexpr uint64_t SIDE_KEY = 0x6301a8326acfafb0ULL;
+// The learning form's side codes: one for White to move, one for Black to move.
+extern uint64_t hwtm;
+extern uint64_t hbtm;
 // Row of hval for a non-empty piece code: the type for Black, the type + 6 for White.
 inline int key_row(int code) { return (code & 7) + ((code >> 3) ? 6 : 0); }
+// The side-to-move part of a key.
+inline uint64_t side_key(int wtm) {
+  if constexpr (learning_form) return wtm == WHITE ? hwtm : hbtm;
+  return wtm == WHITE ? SIDE_KEY : 0;
+}
+// What passing the move to the other side changes in a key.
+inline uint64_t side_flip_key() {
+  if constexpr (learning_form) return hwtm ^ hbtm;
+  return SIDE_KEY;
+}
+// The en-passant part of a key: the console form codes the file and only when there is an
+// en-passant square; the learning form codes the square itself, ep = 0 included.
+inline uint64_t ep_key(int ep) {
+  if constexpr (learning_form) return ep_code[ep & 63];
+  return ep ? ep_code[ep & 7] : 0;
+}
+
+// The learning form's random generator: the 1998 MT19937 Mersenne Twister returning doubles.
+// The key tables are made from it with a fixed seed; the book choice draws from it too.
+void sgenrand(long seed);
+double genrand();    // in [0, 1], both ends included
+int ibit();          // 1 when genrand() is above 0.5
+uint32_t genrand_word();  // the next tempered 32-bit word (what genrand divides)
+// Seeds the generator with 84324 and fills every key table from it.
+void start_code();
 
 // Rebuilds lists, material and keys from the squares and compares them with the incremental
 // ones; used after every move in checked builds.

@@ -1,6 +1,5 @@
 list(APPEND CORE_SOURCES
   src/board/attacks.cpp
-  src/board/hash_keys.cpp
   src/board/make_move.cpp
   src/board/move_gen.cpp
   src/board/position.cpp
@@ -9,6 +8,9 @@ list(APPEND CORE_SOURCES
   src/board/checks.cpp
   src/board/move_text.cpp
 )
+# The console form's key tables are constants; the learning form makes its own at start-up.
+list(APPEND CONSOLE_SOURCES src/board/hash_keys.cpp)
+list(APPEND LEARNING_SOURCES src/board/hash_keys_mt.cpp)
 
 # Positions are copied at every node. For a block of this size GCC picks a string instruction
 # with a slow start-up; a vector loop copies it markedly faster (x86 only).

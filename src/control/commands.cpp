@@ -158,10 +158,12 @@ void cmd_help() {
       "\n   analyze        -> enter analysis mode"
       "\n   exit           -> exit analysis mode"
       "\n   ponder         -> toggle pondering"
-      "\n   hash n         -> set total hash to n megabytes"
+      "%s"
       "\n   build          -> build a new opening book from a pgn file"
       "\n   edit_book      -> directly edit the current opening book"
-      "\n\n");
+      "\n\n",
+      learning_form ? "\n   hash n         -> set hash table size to n Mbytes"
+                    : "\n   hash n         -> set total hash to n megabytes");
 }
 
 void cmd_probe() {
@@ -173,6 +175,11 @@ void cmd_setvalue() {
   char label[sizeof response];
   float v;
   if (!arg_word(label, sizeof label) || !arg_float(&v)) return;
+  if constexpr (learning_form) {
+    // Every label goes to the weight setter, these included.
+    set_score_value(label, v);
+    return;
+  }
   if (!std::strcmp(label, "NO_ROOT_LMR_SCORE")) {
     NO_ROOT_LMR_SCORE = static_cast<int>(v);
   } else if (!std::strcmp(label, "VAR1") || !std::strcmp(label, "VAR2") ||

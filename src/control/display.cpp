@@ -79,8 +79,16 @@ void drawboard() {
         std::printf("   fifty: %d", (pos.fifty + 1) / 2);
         break;
       case 2:
-        std::printf("   Computer time: %ld seconds",
-                    whole_seconds(game.timeleft[game.p_side ? BLACK : WHITE]));
+        if constexpr (learning_form) {
+          // Seconds with their fraction.
+          float cs = game.timeleft[game.p_side ? BLACK : WHITE];
+          if (!(cs > -1e11f)) cs = -1e11f;
+          if (cs > 1e11f) cs = 1e11f;
+          std::printf("   Computer time: %.2f seconds", cs / 100.0);
+        } else {
+          std::printf("   Computer time: %ld seconds",
+                      whole_seconds(game.timeleft[game.p_side ? BLACK : WHITE]));
+        }
         break;
       default:
         break;

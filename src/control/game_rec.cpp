@@ -10,6 +10,8 @@ game_rec game;
 game_rec::game_rec() {
   // The set-up below tests for check, so the attack tables must exist before main runs.
   gen_check_table();
+  // The learning form's keys are made, not built in; the set-up below needs them.
+  if constexpr (learning_form) start_code();
 
   book = 1;
   force = 0;

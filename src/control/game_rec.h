@@ -4,11 +4,23 @@
 #define CORVANE_CONTROL_GAME_REC_H
 
 #include <cstdint>
+#include <type_traits>
 
 #include "board/position.h"
 #include "search/tree.h"
 
 enum { MAX_GAME = 6000 };  // entries of the move and key histories
+
+// The learning form's samples for temporal-difference learning, by the game's half-move: the
+// score the search predicted, the root and leaf positions of its principal variation, and the
+// score of the leaf.
+struct td_samples {
+  int td_predicted[MAX_GAME];
+  position td_root[MAX_GAME];
+  position td_leaf[MAX_GAME];
+  int td_score[MAX_GAME];
+};
+struct no_td_samples {};
 
 struct game_rec {
   position pos;        // the current position
@@ -26,18 +38,23 @@ struct game_rec {
   int force = 0;       // 1: the engine makes no move by itself
   int mttc = 0;        // moves left to the next time control, 0 = none
   int omttc = 0;       // moves per time control
-  float inc = 0;       // increment per move, seconds
+  // Increment per move in seconds: whole seconds in the learning form.
+  std::conditional_t<learning_form, int, float> inc = 0;
   int game_over = 0;
   char result_text[40] = {};
   char lastmove[10] = {};
   int learn_won = 0;
   int learn_count = 0;
   int book_learn_on = 0;
-  int learning = 0;    // 1 while the learning form's weight learner runs: the evaluation then
-                       // rebuilds every pawn-table entry it uses, so changed weights count
   float base = 5.0f;   // base time of a control, seconds
   float timeleft[2] = {500.0f, 500.0f};  // [colour] centiseconds
   int skill = 100;     // playing strength 1..100
+  // Learning form: 1 while the learning update evaluates positions (the evaluation then
+  // rebuilds every pawn-table entry it uses, so changed weights count), and whether learning
+  // may still run in this game.
+  int learning = 0;
+  int learn_armed = 0;
+  std::conditional_t<learning_form, td_samples, no_td_samples> td{};
   tree_search ts;
 
   game_rec();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "board/form.h"
 #include "control/settings.h"
 
 std::ofstream logfile;
@@ -62,7 +63,7 @@ int open_log() {
   logfile.clear();
   logfile << "===============================\n"
           << "=\n"
-          << "= Log file for Corvane v6.70b\n"
+          << "= Log file for Corvane v" << VERSION << (learning_form ? "L" : "") << "\n"
           << "=\n"
           << "===============================\n";
   return 1;

@@ -17,6 +17,12 @@ namespace {
 void print_table_sizes() {
   std::printf("Hash size = %llu buckets of 4 entries, %llu bytes\n",
               static_cast<unsigned long long>(TAB_SIZE), static_cast<unsigned long long>(TAB_SIZE * 96));
+  if constexpr (learning_form) {
+    // The learning form has no score or cmove table.
+    std::printf("Pawn size = %llu individual entries, %llu bytes\n\n",
+                static_cast<unsigned long long>(PAWN_SIZE), static_cast<unsigned long long>(PAWN_SIZE * 24));
+    return;
+  }
   std::printf("Pawn size = %llu individual entries, %llu bytes\n",
               static_cast<unsigned long long>(PAWN_SIZE), static_cast<unsigned long long>(PAWN_SIZE * 24));
   std::printf("Score size = %llu individual entries, %llu bytes\n",
@@ -28,7 +34,13 @@ void print_table_sizes() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if constexpr (learning_form) {
+    // Every text reaches the interface as soon as it is written.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::setvbuf(stdin, nullptr, _IONBF, 0);
+  }
   set_program_directory(argc > 0 ? argv[0] : nullptr);
+  if constexpr (learning_form) start_code();
   set_hash_size(static_cast<unsigned>(HASH_SIZE));
   gen_check_table();
   read_param_file();
@@ -36,7 +48,15 @@ int main(int argc, char** argv) {
 
   game.book_learn_on = 0;
   game.skill = CHESS_SKILL < 1 ? 1 : CHESS_SKILL > 100 ? 100 : CHESS_SKILL;
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  if constexpr (learning_form) {
+    game.learn_armed = SCORE_LEARNING;
+    game.book_learn_on = BOOK_LEARNING;
+    // The book's choice draws from the key generator, seeded from the clock once the keys
+    // are made.
+    sgenrand(static_cast<long>(std::time(nullptr)));
+  } else {
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+  }
 
   init_tablebases();
 
@@ -56,6 +76,7 @@ int main(int argc, char** argv) {
                 VERSION);
     print_table_sizes();
     std::printf("Type 'help' for a list of commands.\n");
+    output_line_open = 0;
   }
   std::fflush(stdout);
 

@@ -68,7 +68,10 @@ void main_loop() {
     char prompt[40];
     std::snprintf(prompt, sizeof prompt, game.pos.wtm ? "White-To-Move[%d]: " : "Black-To-Move[%d]: ",
                   game.pos.wtm ? game.half_move / 2 + 1 : game.half_move / 2);
-    if (!xboard) std::fputs(prompt, stdout);
+    if (!xboard) {
+      std::fputs(prompt, stdout);
+      output_line_open = 1;
+    }
     if (logging) logfile << prompt;
     std::fflush(stdout);
 
@@ -83,8 +86,12 @@ void main_loop() {
         }
         if (logging) logfile << response << "\n";
       }
-      if (game.ts.ponder_done || game.ts.analysis_mode) std::printf("\n");
+      if (game.ts.ponder_done || game.ts.analysis_mode) {
+        std::printf("\n");
+        output_line_open = 0;
+      }
       parse_command();
+      output_line_open = 0;
     } else {
       if (!xboard) std::printf("Thinking ...\n");
       if (logging) logfile << "Thinking ...\n";

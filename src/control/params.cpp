@@ -39,12 +39,13 @@ void set_program_directory(const char* argv0) {
 
 namespace {
 
-enum key_kind { KEY_INT, KEY_FLOAT, KEY_WORD };
+enum key_kind { KEY_INT, KEY_FLOAT, KEY_DOUBLE, KEY_WORD };
 
 struct param_key {
   const char* key;
   key_kind kind;
   void* target;
+  bool learning_only = false;  // a key of the learning form only
 };
 
 const param_key KEYS[] = {
@@ -62,6 +63,12 @@ const param_key KEYS[] = {
     {"HASH", KEY_INT, &HASH_SIZE},
     {"XBOARD", KEY_INT, &xboard},
     {"CHESS_SKILL", KEY_INT, &CHESS_SKILL},
+    {"SCORES_FILE", KEY_WORD, SCORES_FILE, true},
+    {"TD_ALPHA", KEY_DOUBLE, &TD_ALPHA, true},
+    {"TD_LAMBDA", KEY_DOUBLE, &TD_LAMBDA, true},
+    {"BOOK_LEARNING", KEY_INT, &BOOK_LEARNING, true},
+    {"SCORE_LEARNING", KEY_INT, &SCORE_LEARNING, true},
+    {"EARLY_EXIT", KEY_INT, &EARLY_EXIT, true},
 };
 
 // Word values are held in buffers of this many characters (the terminating zero included).
@@ -99,12 +106,19 @@ bool to_int(const std::string& w, int* out) {
   return true;
 }
 
-bool to_float(const std::string& w, float* out) {
+bool to_double(const std::string& w, double* out) {
   if (w.empty()) return false;
   errno = 0;
   char* end = nullptr;
   double v = std::strtod(w.c_str(), &end);
   if (errno == ERANGE || *end || end == w.c_str() || !(v > -1e30 && v < 1e30)) return false;
+  *out = v;
+  return true;
+}
+
+bool to_float(const std::string& w, float* out) {
+  double v;
+  if (!to_double(w, &v)) return false;
   *out = static_cast<float>(v);
   return true;
 }
@@ -121,7 +135,7 @@ int read_params(std::istream& in) {
     }
     const param_key* key = nullptr;
     for (const param_key& k : KEYS)
-      if (word == k.key) key = &k;
+      if (word == k.key && (learning_form || !k.learning_only)) key = &k;
     if (!key) {
       skip_line(in);
       continue;
@@ -139,6 +153,12 @@ int read_params(std::istream& in) {
         float v;
         ok = to_float(value, &v);
         if (ok) *static_cast<float*>(key->target) = v;
+        break;
+      }
+      case KEY_DOUBLE: {
+        double v;
+        ok = to_double(value, &v);
+        if (ok) *static_cast<double*>(key->target) = v;
         break;
       }
       case KEY_WORD:
@@ -167,6 +187,7 @@ void read_param_file() {
   if (!in) in.open("search.par");
   if (!in) {
     std::printf("Error(NoParFile--Using defaults)");
+    output_line_open = 1;
     return;
   }
   if (read_params(in)) resize_hash(HASH_SIZE);

@@ -52,6 +52,16 @@ int time_target(float tl) {
     t = static_cast<int>(tl / static_cast<float>(game.mttc + 1));
   else
     t = static_cast<int>(tl / n);
+  if constexpr (learning_form) {
+    // The increment is spent as well, as far as the clock can carry it.
+    if (!(game.mttc == 0 && !xboard)) {
+      const double inc = game.inc;
+      if (static_cast<double>(tl) > 6.0 * inc * 100.0)
+        t += static_cast<int>(100 * game.inc);
+      else if (static_cast<double>(tl) > 3.0 * inc * 100.0)
+        t += static_cast<int>(50 * game.inc);
+    }
+  }
   if (!(game.mttc == 0 && !xboard) && t > tl * MAX_SHARE) t = static_cast<int>(tl * MAX_SHARE);
   return t > 1 ? t : 1;
 }

@@ -96,8 +96,17 @@ bool read_castling(const char* text, position& p) {
     if (ch == 'K' || ch == 'Q' || ch == 'k' || ch == 'q') {
       colour = (ch == 'K' || ch == 'Q') ? WHITE : BLACK;
       wing = (ch == 'K' || ch == 'k') ? 0 : 1;
-      rook_square = king_file[colour] < 0 ? -1 : outer_rook(p, colour, king_file[colour], wing);
+      if constexpr (learning_form) {
+        // The learning form plays standard chess only: the king on e1 or e8 and the rook in
+        // its corner.
+        const int home = colour == WHITE ? 0 : 56;
+        const int corner = home + (wing == 0 ? 7 : 0);
+        rook_square = king_file[colour] == 4 && p.sq[corner] == ROOK + 8 * colour ? corner : -1;
+      } else {
+        rook_square = king_file[colour] < 0 ? -1 : outer_rook(p, colour, king_file[colour], wing);
+      }
     } else if ((ch >= 'A' && ch <= 'H') || (ch >= 'a' && ch <= 'h')) {
+      if constexpr (learning_form) continue;  // no Chess960 files in this form
       colour = ch <= 'H' ? WHITE : BLACK;
       const int file = colour == WHITE ? ch - 'A' : ch - 'a';
       const int home = colour == WHITE ? 0 : 56;

@@ -1,5 +1,7 @@
 #include "control/settings.h"
 
+#include "board/form.h"
+
 int NULL_MOVE = 1;
 char EGTB_PATH[4096] = "./tb";
 float CACHE_SIZE = 4.0f;
@@ -12,7 +14,14 @@ int HASH_SIZE = 16;
 int xboard = 0;
 int CHESS_SKILL = 100;
 
-const char* const VERSION = "6.70b";
+char SCORES_FILE[4096] = "score.par";
+double TD_ALPHA = 10.0;
+double TD_LAMBDA = 0.7;
+int BOOK_LEARNING = 0;
+int SCORE_LEARNING = 0;
+int EARLY_EXIT = 320;
+
+const char* const VERSION = learning_form ? "6.2" : "6.70b";
 
 char exec_path[4096] = "";
 char response[60] = "";
@@ -25,3 +34,4 @@ int EGTB = 0;
 int post = 0;
 int input_test = 0;
 int ics = 0;
+int output_line_open = 0;

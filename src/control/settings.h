@@ -20,7 +20,15 @@ extern int HASH_SIZE;          // megabytes, key HASH
 extern int xboard;             // key XBOARD: xboard protocol mode
 extern int CHESS_SKILL;
 
-// Release named by the banner and the xboard name feature.
+// Keys known to the learning form only.
+extern char SCORES_FILE[4096];  // name of the score file
+extern double TD_ALPHA;         // learning rate of the temporal-difference update
+extern double TD_LAMBDA;        // its lambda
+extern int BOOK_LEARNING;       // book learning on (copied into each new game)
+extern int SCORE_LEARNING;      // evaluation learning on (copied into each new game)
+extern int EARLY_EXIT;          // margin of the learning evaluation's early return
+
+// Release named by the banner and the xboard name feature (the learning form has its own).
 extern const char* const VERSION;
 
 // Main-loop globals.
@@ -35,5 +43,8 @@ extern int EGTB;               // largest number of men the tablebases cover, 0 
 extern int post;               // thinking output on
 extern int input_test;         // 1 while the move maker asks whether input waits
 extern int ics;                // playing on a chess server: draws are announced to it too
+// 1 while standard output holds a line that is not ended (a prompt, or the missing-parameter-
+// file message), so a text that must stand on a line of its own starts a new one first.
+extern int output_line_open;
 
 #endif

@@ -70,11 +70,36 @@ bool read_word(char* out, size_t size) {
   return false;
 }
 
-void cmd_xboard() { xboard = 1; }
+void cmd_xboard() {
+  xboard = 1;
+  if constexpr (learning_form) {
+    // The answer stands on a line of its own, also after a prompt.
+    if (output_line_open) std::printf("\n");
+    std::printf("feature done=0\n");
+    output_line_open = 0;
+    flush_out();
+  }
+}
 
 void cmd_protover() {
   int version = 0;
   if (!read_int(&version) || version < 2) return;
+  if constexpr (learning_form) {
+    std::printf("feature setboard=1\n");
+    std::printf("feature playother=1\n");
+    std::printf("feature usermove=1\n");
+    std::printf("feature ics=1\n");
+    // Announcing no variants would let an interface offer ones this form cannot play.
+    std::printf("feature variants=\"normal\"\n");
+    std::printf("feature analyze=1\n");
+    std::printf("feature myname=\"Corvane v%s\"\n", VERSION);
+    std::printf("feature reuse=0\n");
+    std::printf("feature option=\"Playing Strength -slider %d 1 100\"\n", game.skill);
+    std::printf("feature ping=1\n");
+    std::printf("feature done=1\n");
+    flush_out();
+    return;
+  }
   std::printf("\n");
   std::printf("feature setboard=1\n");
   std::printf("feature playother=1\n");
@@ -95,8 +120,9 @@ void cmd_new() {
   if (!game.ts.analysis_mode) {
     game.force = 0;
     game.book = 1;
-    game.book_learn_on = 0;
+    game.book_learn_on = learning_form ? BOOK_LEARNING : 0;
   }
+  game.learn_armed = SCORE_LEARNING;
   game.ts.book_misses = 0;
   game.ts.max_depth = 200;
   game.ts.max_time = 3600000;
@@ -154,7 +180,8 @@ void cmd_level() {
   game.mttc = moves;
   game.omttc = moves;
   game.base = static_cast<float>(base);
-  game.inc = inc;
+  // The learning form counts the increment in whole seconds: a fraction is cut off.
+  game.inc = static_cast<decltype(game.inc)>(inc);
   game.timeleft[BLACK] = game.timeleft[WHITE] = game.base * 100.0f;
 }
 
@@ -349,6 +376,12 @@ void cmd_memory() {
   if (xboard) return;
   std::printf(" Hash size = %llu buckets of 4 entries, %llu bytes\n",
               static_cast<unsigned long long>(TAB_SIZE), static_cast<unsigned long long>(TAB_SIZE) * 96);
+  if constexpr (learning_form) {
+    std::printf(" Pawn size = %llu individual entries, %llu bytes\n\n",
+                static_cast<unsigned long long>(PAWN_SIZE), static_cast<unsigned long long>(PAWN_SIZE) * 24);
+    flush_out();
+    return;
+  }
   std::printf(" Pawn size = %llu individual entries, %llu bytes\n",
               static_cast<unsigned long long>(PAWN_SIZE), static_cast<unsigned long long>(PAWN_SIZE) * 24);
   std::printf("Score size = %llu individual entries, %llu bytes\n",
@@ -381,10 +414,16 @@ void cmd_quit() {
 
 void cmd_testsuite() { game.test_suite("wac.epd", "wac.ans", 0.0f); }
 
+void cmd_nothing() {}
+
+// The forms a command exists in.
+enum command_form { BOTH_FORMS, CONSOLE_FORM, LEARNING_FORM };
+
 struct command_entry {
   const char* word;
   bool console_only;
   void (*run)();
+  command_form form = BOTH_FORMS;
 };
 
 const command_entry COMMANDS[] = {
@@ -399,14 +438,24 @@ const command_entry COMMANDS[] = {
     {"st", false, cmd_st},               {"bk", false, cmd_book},
     {"book", false, cmd_book},           {"hint", false, cmd_hint},
     {"post", false, cmd_post},           {"xboard", false, cmd_xboard},
-    {"variant", false, cmd_drop_line},   {"protover", false, cmd_protover},
-    {"option", false, cmd_option},       {"memory", false, cmd_memory},
-    {"hash", false, cmd_memory},         {"easy", false, cmd_easy},
+    {"variant", false, cmd_drop_line, CONSOLE_FORM},
+    {"protover", false, cmd_protover},
+    {"option", false, cmd_option},
+    {"memory", false, cmd_memory, CONSOLE_FORM},
+    {"hash", false, cmd_memory, CONSOLE_FORM},
+    {"hash", true, cmd_memory, LEARNING_FORM},
+    {"easy", false, cmd_easy},
     {"hard", false, cmd_hard},           {"nopost", false, cmd_nopost},
     {"quit", false, cmd_quit},           {"result", false, cmd_result},
     {"name", false, cmd_name},           {"ics", false, cmd_ics},
     {"rating", false, cmd_rating},       {"setboard", false, cmd_setboard},
     {"accepted", false, cmd_drop_line},  {"rejected", false, cmd_drop_line},
+    // The learning form takes the protocol's move-now and draw-offer words, and the result
+    // digits, without effect.
+    {"?", false, cmd_nothing, LEARNING_FORM},
+    {".", false, cmd_nothing, LEARNING_FORM},
+    {"0", false, cmd_nothing, LEARNING_FORM},
+    {"1", false, cmd_nothing, LEARNING_FORM},
     {"ping", false, cmd_ping},
 };
 
@@ -442,8 +491,9 @@ void engine_takes_side() {
 }
 
 int xboard_command(const char* word) {
+  constexpr command_form other_form = learning_form ? CONSOLE_FORM : LEARNING_FORM;
   for (const command_entry& c : COMMANDS) {
-    if (c.console_only && xboard) continue;
+    if ((c.console_only && xboard) || c.form == other_form) continue;
     if (std::strcmp(word, c.word) == 0) {
       command = c.word;
       c.run();

@@ -10,7 +10,6 @@ int KING_SIDE_DEFECTS = 3;
 int QUEEN_SIDE_DEFECTS = 3;
 int KING_ATTACKS = 15;
 int outpost_score[8] = {9, 6, 15, 7, 7, 7, 16, 9};
-int EARLY_EXIT = 320;
 
 int proto_piece_sq[4][7][64];
 int learn_stage_psq[13][7][64];

@@ -26,7 +26,6 @@
 #include "eval/eval.h"
 #include "learn/weights.h"
 
-char SCORES_FILE[4096] = "score.par";
 
 namespace {
 

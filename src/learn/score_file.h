@@ -6,7 +6,7 @@
 #include <istream>
 #include <ostream>
 
-extern char SCORES_FILE[4096];  // name of the score file, "score.par" unless search.par says
+extern char SCORES_FILE[4096];  // name of the score file, "score.par" unless search.par says (settings.cpp)
 
 // Start-up: fills the vector with the defaults, then reads the score file (the program directory
 // first, then the working directory) into it and derives the working weights; without a file it

@@ -8,8 +8,6 @@
 #include "learn/score_file.h"
 #include "learn/weights.h"
 
-double TD_ALPHA = 10.0;
-double TD_LAMBDA = 0.7;
 
 namespace {
 
@@ -25,7 +23,7 @@ int leaf_score(const position& leaf, int side, const td_eval& eval) {
 
 }  // namespace
 
-std::vector<int> td_sample_scores(int n, int side, const td_samples& s, const td_eval& eval) {
+std::vector<int> td_sample_scores(int n, int side, const td_sample_view& s, const td_eval& eval) {
   std::vector<int> e;
   for (int j = 0;; j++) {
     const int slot = slot_of(j, side);
@@ -41,7 +39,7 @@ std::vector<int> td_sample_scores(int n, int side, const td_samples& s, const td
   return e;
 }
 
-std::vector<double> td_differences(const std::vector<int>& e, int side, const td_samples& s) {
+std::vector<double> td_differences(const std::vector<int>& e, int side, const td_sample_view& s) {
   const int count = static_cast<int>(e.size());
   std::vector<double> d(e.size(), 0.0);
   for (int j = 0; j + 1 < count; j++) {
@@ -59,7 +57,7 @@ int td_bounded_change(int v, double g) {
   return static_cast<int>(g);
 }
 
-void score_learning(int n, int side, const td_samples& s, const td_eval& eval, const td_log& log) {
+void score_learning(int n, int side, const td_sample_view& s, const td_eval& eval, const td_log& log) {
   const std::vector<int> e = td_sample_scores(n, side, s, eval);
   const std::vector<double> d = td_differences(e, side, s);
   const int count = static_cast<int>(e.size());

@@ -22,7 +22,7 @@ constexpr double TD_SCALE = 0.00255;  // tanh(TD_SCALE * score) squashes a score
 // leaf at the end of its principal variation (hcode 0 when the slot holds none), the search's
 // score from the view of the side to move at its root, and whether the opponent then played the
 // reply the engine had predicted.
-struct td_samples {
+struct td_sample_view {
   const position* leaf;
   const int* score;
   const int* predicted;
@@ -38,16 +38,16 @@ using td_log = std::function<void(const char* line)>;
 // slots 2j + (side ^ 1) with slot + 1 < n. Each gets its leaf's fresh evaluation from side's
 // view when the leaf exists, both kings stand on it and the evaluation agrees with the stored
 // score to within the same quarter (score / 4, truncated); otherwise TD_UNUSABLE.
-std::vector<int> td_sample_scores(int n, int side, const td_samples& s, const td_eval& eval);
+std::vector<int> td_sample_scores(int n, int side, const td_sample_view& s, const td_eval& eval);
 // The temporal differences of the sample scores e (for the slots of td_sample_scores): 0 for the
 // last and beside an unusable sample, else tanh(c e[j + 1]) - tanh(c e[j]); a gain only counts
 // when the opponent played the predicted reply after sample j.
-std::vector<double> td_differences(const std::vector<int>& e, int side, const td_samples& s);
+std::vector<double> td_differences(const std::vector<int>& e, int side, const td_sample_view& s);
 // The bounded change of an entry v for the gradient g: g within +-(0.1 |v| + 1), truncated.
 int td_bounded_change(int v, double g);
 
 // One learning pass: changes the vector (never PAWN_VALUE nor an entry whose learn flag is 0),
 // derives the working weights and rewrites the score file.
-void score_learning(int n, int side, const td_samples& s, const td_eval& eval, const td_log& log);
+void score_learning(int n, int side, const td_sample_view& s, const td_eval& eval, const td_log& log);
 
 #endif

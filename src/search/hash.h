@@ -64,10 +64,13 @@ constexpr unsigned int MAX_HASH_MB = sizeof(void*) >= 8 ? 65536u : 1024u;
 extern uint64_t hash_byte_limit;
 
 // Sizes the four tables for a budget of mb megabytes (at least 16, at most MAX_HASH_MB) and
-// allocates them with open_hash. Callers that resize call close_hash first.
+// allocates them with open_hash. Callers that resize call close_hash first. The learning form
+// has the transposition and pawn tables only (score_table and cmove_table stay null), takes any
+// budget from 1 MB without a message, frees the old tables itself and makes the hash keys again
+// (the book's draws are then seeded from the clock).
 void set_hash_size(unsigned int mb);
 // Computes the four counts for a budget of mb megabytes without allocating anything; mb is
-// taken as it is (no minimum, no maximum).
+// taken as it is (no minimum, no maximum). The learning form's score and cmove counts are 0.
 void hash_sizes(uint64_t mb, uint64_t* tab, uint64_t* pawn, uint64_t* score, uint64_t* cmove);
 // Allocates the four tables for the current counts and marks every entry empty. When the memory
 // cannot be had, prints an error line and falls back to the 16 MB sizes (and, failing those, to

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <ctime>
 #include <new>
 
 hash_bucket* hash_table = nullptr;
@@ -20,6 +21,9 @@ uint64_t hash_byte_limit = UINT64_MAX;
 namespace {
 
 constexpr unsigned int MIN_HASH_MB = 16;
+// The learning form takes any budget without a message, but never less than this: a smaller one
+// would leave too little for the tables' accounting.
+constexpr unsigned int MIN_LEARNING_HASH_MB = 1;
 constexpr int MATE_SCORES = 5000000;  // scores beyond this are mates or tablebase results
 constexpr int STORE_LIMIT = HASH_SCORE_LIMIT - 1;  // largest score stored as itself
 
@@ -70,14 +74,14 @@ void clear_tables() {
     e.white_passed = 0;
     e.black_passed = 0;
   }
-  for (uint64_t i = 0; i < SCORE_SIZE; i++) {
+  for (uint64_t i = 0; score_table && i < SCORE_SIZE; i++) {
     score_rec& e = score_table[i];
     e.key = 0;
     e.score = 0;
     e.king_attack[0] = 0;
     e.king_attack[1] = 0;
   }
-  for (uint64_t i = 0; i < CMOVE_SIZE; i++) {
+  for (uint64_t i = 0; cmove_table && i < CMOVE_SIZE; i++) {
     for (cmove_rec& e : cmove_table[i].e) {
       e.key = 0;
       e.m = move();
@@ -87,16 +91,19 @@ void clear_tables() {
   }
 }
 
-// Allocates all four tables for the current counts, or none of them.
+// Allocates all the tables of this form for the current counts, or none of them. The learning
+// form has the transposition and pawn tables only.
 bool allocate_tables() {
-  const uint64_t bytes = TAB_SIZE * sizeof(hash_bucket) + PAWN_SIZE * sizeof(pawn_rec) +
-                         SCORE_SIZE * sizeof(score_rec) + CMOVE_SIZE * sizeof(cmove_bucket);
+  uint64_t bytes = TAB_SIZE * sizeof(hash_bucket) + PAWN_SIZE * sizeof(pawn_rec);
+  if constexpr (!learning_form) {
+    bytes += SCORE_SIZE * sizeof(score_rec) + CMOVE_SIZE * sizeof(cmove_bucket);
+  }
   if (bytes > hash_byte_limit) return false;
   hash_bucket* h = allocate<hash_bucket>(TAB_SIZE);
   pawn_rec* p = allocate<pawn_rec>(PAWN_SIZE);
-  score_rec* s = allocate<score_rec>(SCORE_SIZE);
-  cmove_bucket* c = allocate<cmove_bucket>(CMOVE_SIZE);
-  if (!h || !p || !s || !c) {
+  score_rec* s = learning_form ? nullptr : allocate<score_rec>(SCORE_SIZE);
+  cmove_bucket* c = learning_form ? nullptr : allocate<cmove_bucket>(CMOVE_SIZE);
+  if (!h || !p || (!learning_form && (!s || !c))) {
     delete[] h;
     delete[] p;
     delete[] s;
@@ -115,6 +122,20 @@ bool allocate_tables() {
 
 void hash_sizes(uint64_t mb, uint64_t* tab, uint64_t* pawn, uint64_t* score, uint64_t* cmove) {
   const uint64_t budget = mb * 1000000;  // bytes
+  if constexpr (learning_form) {
+    // Two tables: 96 bytes per main bucket, 24 per pawn entry.
+    uint64_t p = power_below(budget / 72);
+    uint64_t t = power_below(budget > 24 * p ? (budget - 24 * p) / 96 : 0);
+    if (budget > 12 * p + 192 * t) {
+      t *= 2;
+      p /= 2;
+    }
+    *tab = t;
+    *pawn = p;
+    *score = 0;
+    *cmove = 0;
+    return;
+  }
   uint64_t c = power_below(budget / 512);
   uint64_t s = power_below(budget / 64);
   uint64_t p = power_below(budget / 120);
@@ -133,7 +154,9 @@ void hash_sizes(uint64_t mb, uint64_t* tab, uint64_t* pawn, uint64_t* score, uin
 }
 
 void set_hash_size(unsigned int mb) {
-  if (mb < MIN_HASH_MB) {
+  if constexpr (learning_form) {
+    if (mb < MIN_LEARNING_HASH_MB) mb = MIN_LEARNING_HASH_MB;
+  } else if (mb < MIN_HASH_MB) {
     std::printf("Minimum total hash size is 16 MB, using 16 MB\n");
     std::fflush(stdout);
     mb = MIN_HASH_MB;
@@ -143,6 +166,14 @@ void set_hash_size(unsigned int mb) {
     mb = MAX_HASH_MB;
   }
   hash_sizes(mb, &TAB_SIZE, &PAWN_SIZE, &SCORE_SIZE, &CMOVE_SIZE);
+  if constexpr (learning_form) {
+    // New tables come with the keys made again (the same values: the key generator's seed is
+    // fixed). That leaves the shared generator at a fixed point of its sequence, so its later
+    // draws (the book's choice) are seeded from the clock again, as at start-up.
+    close_hash();
+    start_code();
+    sgenrand(static_cast<long>(std::time(nullptr)));
+  }
   open_hash();
 }
 
@@ -160,8 +191,8 @@ int open_hash() {
     std::fflush(stdout);
     hash_table = builtin_hash;
     pawn_table = builtin_pawn;
-    score_table = builtin_score;
-    cmove_table = builtin_cmove;
+    score_table = learning_form ? nullptr : builtin_score;
+    cmove_table = learning_form ? nullptr : builtin_cmove;
     TAB_SIZE = PAWN_SIZE = SCORE_SIZE = CMOVE_SIZE = BUILTIN_SIZE;
     using_builtin = true;
   }

@@ -128,8 +128,7 @@ int search_node::pvs(int alpha, int beta, int depth) {
       position& n = next->pos;
       n = p;
       n.wtm ^= 1;
-      n.hcode ^= SIDE_KEY;
-      if (n.ep) n.hcode ^= ep_code[n.ep & 7];
+      n.hcode ^= side_flip_key() ^ ep_key(n.ep) ^ ep_key(0);
       n.material = -n.material;
       n.eval = -n.eval;
       n.last = move();
@@ -189,8 +188,9 @@ int search_node::pvs(int alpha, int beta, int depth) {
   if (played) {
     p.rmove = t.reply[p.last.from][p.last.to];
     const int back = t.root_half_move + ply - 3;
-    if (prev != nullptr && !prev->pos.last.is_null() && t.root_half_move + ply > 2 &&
-        back < MAX_GAME) {
+    // The learning form keeps no cmove table: neither probed here nor stored at a cut-off.
+    if (!learning_form && prev != nullptr && !prev->pos.last.is_null() &&
+        t.root_half_move + ply > 2 && back < MAX_GAME) {
       ckey = gr->hash_history[back] ^ p.hcode;
       cb = &cmove_table[ckey & (CMOVE_SIZE - 1)];
       if (cb->e[0].key == ckey && cb->e[0].depth >= depth - 3)

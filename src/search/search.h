@@ -72,4 +72,8 @@ void search_statistics(tree_search* ts, int elapsed);
 // Depth limit actually used: `sd` clamped to 1..200.
 int search_depth_limit(int max_depth);
 
+// Learning form: runs at the end of every search, after its log lines; the place where book
+// learning and evaluation learning join the search.
+void learning_after_search(tree_search* ts, game_rec* g);
+
 #endif

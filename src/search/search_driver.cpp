@@ -42,6 +42,27 @@ int men_on_board(const position& p) {
   return p.pieces[0] + p.pieces[1] + p.plist[0][PAWN][0] + p.plist[1][PAWN][0];
 }
 
+// Learning form: writes the principal variation into the main table, so that the next iteration
+// finds its moves as hash moves. Slot 0 of each position's bucket takes the position's key and
+// the line's move, with a depth that no probe takes a score from; its bound type stays.
+void store_pv_line(const tree_search& t) {
+  position cur = t.node[0].pos;
+  for (int k = 0; k < MAX_PLY; k++) {
+    const move m = t.pc[0][k];
+    if (m.is_null()) break;
+    hash_rec& e = hash_table[cur.hcode & (TAB_SIZE - 1)].e[0];
+    e.key = cur.hcode;
+    e.m = m;
+    e.score = static_cast<int16_t>(HASH_MISS);
+    e.depth = -2;
+    e.id = static_cast<uint8_t>(t.h_id);
+    e.mate_threat = 0;
+    position after = cur;
+    if (!after.exec_move(m, 0)) break;
+    cur = after;
+  }
+}
+
 }  // namespace
 
 move tree_search::search(position p, int cs, int T, game_rec* g) {
@@ -154,15 +175,35 @@ move tree_search::search(position p, int cs, int T, game_rec* g) {
   for (max_ply = start_depth; max_ply < last_iteration; max_ply++) {
     nodes++;
     int alpha = -MATE, beta = MATE;
+    const int window = learning_form ? 25 : 15;
     if (max_ply > 3) {
-      alpha = last_score - 15;
-      beta = last_score + 15;
+      alpha = last_score - window;
+      beta = last_score + window;
     }
     bool failed_high = false, failed_low = false;
     root_alpha = alpha;
     root_beta = beta;
     int best;
-    for (;;) {
+    // The learning form re-searches at most twice, at the same depth: the first failure opens
+    // the failing side, the second the whole window; what that pass returns stands.
+    for (int failures = 0; learning_form; failures++) {
+      best = root_pass(root_alpha, root_beta, max_ply - 1);
+      if (best == ABORT_SCORE) break;
+      const bool low = best <= root_alpha && root_alpha > -MATE;
+      const bool high = best >= root_beta && root_beta < MATE;
+      if ((!low && !high) || failures == 2) break;
+      if (failures == 1) {
+        root_alpha = -MATE;
+        root_beta = MATE;
+      } else if (low) {
+        root_beta = root_alpha + 1;
+        root_alpha = -MATE;
+      } else {
+        root_alpha = root_beta - 1;
+        root_beta = MATE;
+      }
+    }
+    while (!learning_form) {
       best = root_pass(root_alpha, root_beta, failed_high ? max_ply - 2 : max_ply - 1);
       if (best == ABORT_SCORE) break;
       int new_alpha, new_beta;
@@ -195,11 +236,15 @@ move tree_search::search(position p, int cs, int T, game_rec* g) {
       search_display(best);
       shown_depth = max_ply;
     }
+    if constexpr (learning_form) {
+      if (best != ABORT_SCORE && !pc[0][0].is_null()) store_pv_line(*this);
+    }
     if (inter(this)) break;
     if (best == ABORT_SCORE) break;
     last_score = best;
     last_depth = max_ply;
-    if (std::abs(best) > 9999000 && max_ply > 2) break;
+    const int mate_bound = learning_form ? MATE_THRESHOLD : 9999000;
+    if (std::abs(best) > mate_bound && max_ply > 2) break;
   }
 
   int elapsed = GetTime() - start_time;
@@ -226,6 +271,7 @@ move tree_search::search(position p, int cs, int T, game_rec* g) {
     }
     write_out("---------------------------------------------------------------\n");
   }
+  if constexpr (learning_form) learning_after_search(this, g);
   return pc[0][0];
 }
 
@@ -301,7 +347,18 @@ int tree_search::root_pass(int alpha, int beta, int depth) {
     }
     if (score == -ABORT_SCORE) return ABORT_SCORE;
 
-    if (first && score <= a) extend_search_time(this, score);
+    // The learning form tests the first move for more time whatever it scored, and gives the
+    // pass up at once when it fails low.
+    if (first && (learning_form || score <= a)) extend_search_time(this, score);
+    if constexpr (learning_form) {
+      if (first && score <= a) {
+        fail_state = -1;
+        if (post) search_display(score);
+        log_search(score);
+        fail_state = 0;
+        return score;
+      }
+    }
 
     if (score > best) best = score;
     if (score > a) {
@@ -324,7 +381,7 @@ int tree_search::root_pass(int alpha, int beta, int depth) {
       }
       change_score = score;
       change_depth = max_ply;
-      if (post && !(first && cut)) search_display(score);
+      if (post && (learning_form || !(first && cut))) search_display(score);
       log_search(score);
       fail_state = 0;
       a = score;

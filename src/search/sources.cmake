@@ -9,3 +9,6 @@ list(APPEND CORE_SOURCES
   src/search/search_driver.cpp
   src/search/thinking.cpp
 )
+list(APPEND LEARNING_SOURCES
+  src/search/search_learn.cpp
+)

@@ -103,8 +103,8 @@ void tree_search::search_display(int score) {
   const int e = GetTime() - start_time;
   text_buf b;
   if (xboard) {
-    if (fail_state == 1) {
-      std::fputs("++\n", stdout);
+    if (fail_state == 1 || fail_state == -1) {
+      std::fputs(fail_state == 1 ? "++\n" : "--\n", stdout);
       std::fflush(stdout);
       return;
     }
@@ -119,7 +119,16 @@ void tree_search::search_display(int score) {
     return;
   }
 
-  const bool fresh = !shown_move.is_null() && (analysis_mode || shown_move != pc[0][0]);
+  // A fail low of the first root move (learning form) is only marked on the open line.
+  if (fail_state == -1) {
+    std::fputs(" <--> ", stdout);
+    std::fflush(stdout);
+    return;
+  }
+  // The console form takes a fresh line for every line of an analysis; the learning form only
+  // when another best move is open.
+  const bool fresh = !shown_move.is_null() &&
+                     ((analysis_mode && !learning_form) || shown_move != pc[0][0]);
   if (fail_state == 1) {
     if (!fresh) {
       std::fputs(" <++> ", stdout);
@@ -158,6 +167,11 @@ void tree_search::log_search(int score) {
   if (!logging) return;
   const int e = GetTime() - start_time;
   text_buf b;
+  if (fail_state == -1) {
+    b.add("%3i.   --   \n", max_ply);
+    write_out(b.s);
+    return;
+  }
   if (fail_state == 1)
     b.add("%3i.   ++   ", max_ply);
   else
@@ -224,6 +238,36 @@ void search_statistics(tree_search* t, int elapsed) {
   const uint64_t fh = t->fail_high ? t->fail_high : 1;
   const int pct = clamp_rate(double(float(t->fail_high_first) / float(fh)) * 100.0);
   typedef unsigned long long ull;
+  if constexpr (learning_form) {
+    if (post && !xboard) {
+      std::printf("\nnode_count = %llu quiescent nodes = %llu eval_count = %llu\n", ull(t->nodes),
+                  ull(t->qnodes), ull(t->evals));
+      std::printf("hash hits = %llu hash moves = %llu pawn hash hits = %llu\n",
+                  ull(t->hash_hits), ull(t->hash_moves), ull(t->pawn_hash_hits));
+      std::printf("node_rate = %i null cuts = %llu exten = %llu qchecks = %llu\n", node_rate,
+                  ull(t->null_cuts), ull(t->exten), ull(t->qchecks));
+      std::printf(" int_iter = %llu egtb_probes = %llu egtb_hits = %llu fail_high(%%) = %i\n",
+                  ull(t->int_iter), ull(t->egtb_probes), ull(t->egtb_hits), pct);
+      std::fflush(stdout);
+    }
+    if (logging) {
+      char line[256];
+      std::snprintf(line, sizeof line, "node_count = %llu, quiescent_nodes = %llu, eval_count = %llu\n",
+                    ull(t->nodes), ull(t->qnodes), ull(t->evals));
+      write_out(line);
+      std::snprintf(line, sizeof line, "hash hits = %llu, hash moves = %llu, pawn hash hits = %llu\n",
+                    ull(t->hash_hits), ull(t->hash_moves), ull(t->pawn_hash_hits));
+      write_out(line);
+      std::snprintf(line, sizeof line,
+                    "node_rate = %i, null_cuts = %llu, exten = %llu, qchecks = %llu, int_iter = %llu\n",
+                    node_rate, ull(t->null_cuts), ull(t->exten), ull(t->qchecks), ull(t->int_iter));
+      write_out(line);
+      std::snprintf(line, sizeof line, "egtb_probes = %llu, egtb_hits = %llu, fail_high(pct) = %i\n",
+                    ull(t->egtb_probes), ull(t->egtb_hits), pct);
+      write_out(line);
+    }
+    return;
+  }
   if (post && !xboard) {
     std::printf("\nnodes = %llu hash moves = %llu qnodes = %llu evals = %llu\n", ull(t->nodes),
                 ull(t->hash_moves), ull(t->qnodes), ull(t->evals));

@@ -63,7 +63,7 @@ class td_learn : public testing::Test {
   position leaf[SLOTS];
   int score[SLOTS];
   int predicted[SLOTS];
-  td_samples samples;
+  td_sample_view samples;
   double saved_alpha, saved_lambda;
   std::string file;
   char saved_exec_path[sizeof exec_path];

@@ -16,5 +16,5 @@ TEST(bench, total_matches_the_recorded_signature) {
   EXPECT_EQ(depth, int(BENCH_DEPTH));
   EXPECT_EQ(run_bench(depth, false, nullptr), total)
       << "The bench total changed. When the change of search or evaluation behaviour is meant, "
-         "write the new total into tools/bench/signature.txt and say so in the commit.";
+         "write the new total into " CORVANE_BENCH_SIGNATURE " and say so in the commit.";
 }

@@ -1,0 +1,191 @@
+// The learning program's own texts, driven through standard input and output one line at a time:
+// banner and size lines, the xboard answer and feature block, the commands it has and has not,
+// the help line, and the protocol words it takes without effect.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine_driver.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char NO_PAR[] = "Error(NoParFile--Using defaults)";
+const char WHITE1[] = "White-To-Move[1]: ";
+const char BANNER[] = "\nCorvane v6.2, a chess engine for the console and xboard interfaces.\n";
+const char FEATURES[] =
+    "feature setboard=1\n"
+    "feature playother=1\n"
+    "feature usermove=1\n"
+    "feature ics=1\n"
+    "feature variants=\"normal\"\n"
+    "feature analyze=1\n"
+    "feature myname=\"Corvane v6.2\"\n"
+    "feature reuse=0\n"
+    "feature option=\"Playing Strength -slider 100 1 100\"\n"
+    "feature ping=1\n"
+    "feature done=1\n";
+
+std::string sizes(unsigned long long tab, unsigned long long pawn) {
+  return "Hash size = " + std::to_string(tab) + " buckets of 4 entries, " + std::to_string(tab * 96) +
+         " bytes\nPawn size = " + std::to_string(pawn) + " individual entries, " +
+         std::to_string(pawn * 24) + " bytes\n\n";
+}
+
+// Each test runs the program in a directory of its own, through a link there, so that the
+// program directory and the working directory are both fresh.
+class learning_texts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/corvane-learn-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    fs::create_symlink(CORVANE_BINARY, dir_ + "/corvane-learn");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::unique_ptr<engine_driver> start(const std::vector<std::string>& args = {}) {
+    return std::make_unique<engine_driver>(dir_ + "/corvane-learn", args, dir_);
+  }
+  std::unique_ptr<engine_driver> ready() {
+    auto e = start();
+    EXPECT_FALSE(e->expect(WHITE1).empty());
+    return e;
+  }
+  void write_file(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
+  }
+  static void quit(engine_driver& e) {
+    e.send("quit");
+    EXPECT_EQ(e.wait_exit(), 0);
+  }
+
+  std::string dir_;
+};
+
+TEST_F(learning_texts, banner_names_the_release_and_two_table_sizes) {
+  struct banner_case {
+    std::vector<std::string> args;
+    const char* par;  // search.par contents, nullptr for none
+    unsigned long long tab, pawn;
+  } cases[] = {
+      {{}, nullptr, 131072, 131072},
+      {{"hash", "64"}, nullptr, 524288, 524288},
+      {{"hash", "0"}, nullptr, 8192, 8192},  // the floor, without a message
+      {{}, "HASH -2\n", 16384, 16384},
+  };
+  for (const banner_case& c : cases) {
+    SCOPED_TRACE(c.par ? c.par : (c.args.empty() ? "default" : c.args[1]));
+    fs::remove(dir_ + "/search.par");
+    if (c.par) write_file("search.par", c.par);
+    auto e = start(c.args);
+    e->expect(WHITE1);
+    const std::string& out = e->output();
+    EXPECT_EQ(out.find(NO_PAR) == std::string::npos, c.par != nullptr) << out;
+    EXPECT_NE(out.find(std::string(BANNER)), std::string::npos) << out;
+    EXPECT_NE(out.find(sizes(c.tab, c.pawn) + "Type 'help' for a list of commands.\n" + WHITE1),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Score size"), std::string::npos);
+    EXPECT_EQ(out.find("Minimum"), std::string::npos);
+    quit(*e);
+  }
+}
+
+TEST_F(learning_texts, log_header_names_the_release_with_its_build_suffix) {
+  write_file("search.par", "LOG 1\n");
+  auto e = ready();
+  quit(*e);
+  std::ifstream in(dir_ + "/run_001.log", std::ios::binary);
+  std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(log,
+            "===============================\n=\n= Log file for Corvane v6.2L\n=\n"
+            "===============================\nWhite-To-Move[1]: quit\n");
+}
+
+TEST_F(learning_texts, xboard_answer_stands_on_a_line_of_its_own) {
+  {
+    // After the console prompt: a new line first.
+    auto e = ready();
+    EXPECT_EQ(e->ask("xboard", "feature done=0\n"), "\nfeature done=0\n");
+    // Each time the word comes, and in xboard mode without a prompt before it.
+    EXPECT_EQ(e->ask("xboard", "feature done=0\n"), "feature done=0\n");
+    EXPECT_EQ(e->ask("protover 2", "feature done=1\n"), FEATURES);
+    quit(*e);
+  }
+  {
+    // Behind the unended missing-parameter-file message.
+    auto e = start({"xb"});
+    e->send("xboard");
+    e->expect("feature done=0\n");
+    EXPECT_EQ(e->output(), std::string(NO_PAR) + "\nfeature done=0\n");
+    quit(*e);
+  }
+  {
+    write_file("search.par", "LOG 0\n");
+    auto e = start({"xb"});
+    e->send("xboard");
+    e->expect("feature done=0\n");
+    EXPECT_EQ(e->output(), "feature done=0\n");
+    quit(*e);
+  }
+}
+
+TEST_F(learning_texts, console_commands_of_this_form) {
+  struct reply_case {
+    const char* line;
+    const char* reply;  // everything up to the next prompt
+  } cases[] = {
+      {"hash 2", " Hash size = 16384 buckets of 4 entries, 1572864 bytes\n"
+                 " Pawn size = 16384 individual entries, 393216 bytes\n\n"},
+      {"hash 0", " Hash size = 8192 buckets of 4 entries, 786432 bytes\n"
+                 " Pawn size = 8192 individual entries, 196608 bytes\n\n"},
+      {"memory 32", "Error (unknown command): memory\n"},
+      {"variant normal", "Error (unknown command): variant\n"},
+      {"level 0 1 0", ""},
+  };
+  auto e = ready();
+  for (const reply_case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(e->ask(c.line, WHITE1), std::string(c.reply) + WHITE1);
+  }
+  // The computer's clock with its fraction on the board's third rank.
+  const std::string board = e->ask("display", WHITE1);
+  EXPECT_NE(board.find("   Computer time: 60.00 seconds"), std::string::npos) << board;
+  e->send("help");
+  e->expect("remaining commands: ");
+  const std::string page = e->ask("", WHITE1);
+  EXPECT_NE(page.find("\n   ponder         -> toggle pondering"
+                      "\n   hash n         -> set hash table size to n Mbytes"
+                      "\n   build "),
+            std::string::npos)
+      << page;
+  quit(*e);
+}
+
+TEST_F(learning_texts, protocol_words_without_effect_and_a_whole_increment) {
+  write_file("search.par", "LOG 0\n");
+  auto e = start({"xb"});
+  e->send("xboard");
+  e->expect("feature done=0\n");
+  // "?", ".", "0" and "1" are taken silently; the fraction of an increment is read with it and
+  // never left behind as a word; hash is a console command only.
+  for (const char* line : {"?", ".", "0", "1", "level 40 5 0.5", "level 0 2 3.75"}) {
+    SCOPED_TRACE(line);
+    e->send(line);
+    EXPECT_EQ(e->ask("ping 5", "pong 5\n"), "pong 5\n");
+  }
+  EXPECT_EQ(e->ask("hash 8", "\n"), "Error (unknown command): hash\n");
+  EXPECT_EQ(e->ask("memory 8", "\n"), "Error (unknown command): memory\n");
+  quit(*e);
+}
+
+}  // namespace
