@@ -173,6 +173,21 @@ TEST(xboard_protocol, force_playother_white_black) {
   x.moved("usermove d2d4");
 }
 
+// Machine White or Machine Black makes the interface send black and white in turn: the set-up's
+// en-passant capture is still there when the side that can make it is to move again.
+TEST(xboard_protocol, en_passant_survives_a_colour_switch_and_back) {
+  xboard_engine x;
+  x.quiet({"new", "sd 2", "easy", "nopost", "setboard 8/8/8/3pP3/4K3/8/8/k7 w - d6 0 1", "black",
+           "white"});
+  std::string out = x.moved("usermove exd6");
+  EXPECT_EQ(out.find("Illegal"), std::string::npos) << out;
+  EXPECT_TRUE(ends_with_move(out)) << out;
+  // Only with no move in between: the same board reached again by moves has no capture.
+  x.quiet({"new", "sd 2", "setboard 8/8/8/3pP3/8/8/8/k3K3 w - d6 0 1", "black", "force",
+           "usermove a1b1", "usermove e1e2", "usermove b1a1", "usermove e2e1", "white"});
+  EXPECT_EQ(x.said("usermove exd6"), "Illegal move: exd6\n");
+}
+
 TEST(xboard_protocol, undo_and_remove_take_moves_back) {
   xboard_engine x;
   x.quiet({"new", "force", "usermove e2e4", "usermove e7e5", "undo"});
