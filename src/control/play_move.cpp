@@ -8,6 +8,7 @@
 #include "control/input.h"
 #include "control/logs.h"
 #include "control/settings.h"
+#include "control/xboard.h"
 #include "search/search.h"
 
 namespace {
@@ -59,15 +60,19 @@ int time_target(float tl) {
 namespace {
 
 // After each of Black's half-moves: counts the moves to the time control down and refills the
-// clocks. The console without moves per control gives both sides the base time again.
+// clocks. The console without moves per control gives both sides the base time again. An
+// interface that sends the clocks has refilled them itself at the control (the clock it sent
+// before this move may already hold the next control's time), so no base time is added then.
 void keep_time_control() {
   if (game.half_move % 2 != 0) return;
   if (game.mttc != 0) {
     game.mttc--;
     if (game.mttc == 0) {
       game.mttc = game.omttc;
-      game.timeleft[0] += 100.0f * game.base;
-      game.timeleft[1] += 100.0f * game.base;
+      if (!(xboard && interface_keeps_clocks())) {
+        game.timeleft[0] += 100.0f * game.base;
+        game.timeleft[1] += 100.0f * game.base;
+      }
     }
     if (game.mttc <= 0 && !xboard) {
       game.mttc = game.omttc;

@@ -457,6 +457,8 @@ void set_interface_clock(int engine, float centiseconds) {
   game.timeleft[engine ? game.p_side ^ 1 : game.p_side] = centiseconds;
 }
 
+int interface_keeps_clocks() { return engine_clock >= 0.0f || opponent_clock >= 0.0f; }
+
 void engine_takes_side() {
   if (engine_clock >= 0.0f) game.timeleft[game.p_side ^ 1] = engine_clock;
   if (opponent_clock >= 0.0f) game.timeleft[game.p_side] = opponent_clock;
