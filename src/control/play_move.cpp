@@ -215,10 +215,12 @@ int make_move() {
     end_game(end == 2 ? "1/2-1/2 {Stalemate}"
                       : game.pos.wtm ? "0-1 {Black Mates}" : "1-0 {White Mates}");
   } else {
-    // Moves that an interface sends in force mode replay its own record of the game (a loaded
-    // game, a set-up); a draw claimed among them would reach it late and be taken for a claim
-    // about a later position. The interface judges those moves itself.
-    const bool claim = !(xboard && game.force);
+    // Moves entered in force mode, by an interface or at the console, replay a record of the
+    // game (a loaded game, a set-up); a draw claimed among them would reach an interface late,
+    // be taken for a claim about a later position, and leave a game record that says the game
+    // is over while the moves go on. The engine claims such draws only in the moves of a game it
+    // plays; a mate or stalemate, after which no move can follow, is announced in any mode.
+    const bool claim = !game.force;
     if (claim && game.pos.fifty >= 100) {
       end_game("1/2-1/2 {50 moves}");
       if (ics) std::printf("tellics draw\n");

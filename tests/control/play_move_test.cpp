@@ -170,6 +170,32 @@ TEST_F(move_maker, fifty_moves_draw_without_a_check_line) {
   EXPECT_EQ(game.game_over, 0);
 }
 
+// Moves entered in force mode claim no fifty-move or repetition draw, at the console as under an
+// interface: the game stays open and its record goes on. Out of force mode both are claimed.
+TEST_F(move_maker, force_mode_claims_no_draw_in_either_mode) {
+  const char* const shuffle[] = {"Nf3", "Nf6", "Ng1", "Ng8", "Nf3", "Nf6", "Ng1", "Ng8"};
+  for (int xb = 0; xb <= 1; ++xb) {
+    for (int force = 0; force <= 1; ++force) {
+      SCOPED_TRACE(std::string(xb ? "xboard" : "console") + (force ? ", force" : ""));
+      xboard = xb;
+      ASSERT_EQ(game.setboard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 'w', "KQkq", "-"), 1);
+      game.force = force;
+      std::string out;
+      int played = 0;
+      for (const char* text : shuffle) out += human_move(text, &played);
+      EXPECT_EQ(out.find("1/2-1/2") != std::string::npos, force == 0) << out;
+      EXPECT_EQ(game.game_over, force == 0 ? 1 : 0);
+
+      ASSERT_EQ(game.setboard("4k3/8/8/8/8/8/8/R3K3", 'w', "-", "-"), 1);
+      game.force = force;
+      game.pos.fifty = 99;
+      out = human_move("Ra7", &played);
+      EXPECT_EQ(out.find("1/2-1/2 {50 moves}") != std::string::npos, force == 0) << out;
+      EXPECT_EQ(game.game_over, force == 0 ? 1 : 0);
+    }
+  }
+}
+
 TEST_F(move_maker, an_illegal_move_ends_the_game_with_a_whole_line) {
   game.p_side = game.pos.wtm;
   game.best = move(12, 36, MOVE_PAWN);  // e2e5
