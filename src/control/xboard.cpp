@@ -85,6 +85,7 @@ void cmd_protover() {
   std::printf("feature myname=\"Corvane v%s\"\n", VERSION);
   std::printf("feature option=\"Playing Strength -slider %d 1 100\"\n", game.skill);
   std::printf("feature ping=1\n");
+  std::printf("feature analyze=1\n");
   std::printf("feature done=1\n");
   flush_out();
 }

@@ -101,6 +101,7 @@ TEST(xboard_protocol, greeting_and_features) {
             "feature myname=\"Corvane v6.70b\"\n"
             "feature option=\"Playing Strength -slider 100 1 100\"\n"
             "feature ping=1\n"
+            "feature analyze=1\n"
             "feature done=1\n");
   // The interface's answers, the variant and data about the opponent print nothing; the rest
   // of their lines is never taken as commands.
