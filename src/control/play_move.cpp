@@ -18,7 +18,7 @@ namespace {
 constexpr float MOVES_PONDERING = 30.0f;
 constexpr float MOVES_OTHERWISE = 40.0f;
 constexpr float MAX_SHARE = 0.5f;  // largest share of the clock for one move
-constexpr float LAG_RESERVE = 5.0f; // centiseconds kept back per move for the interface's lag
+constexpr float LAG_RESERVE = float(LAG_RESERVE_CS);  // centiseconds per move for the lag
 
 // Ends the game with a result line: printed, kept in result_text and written to the log.
 void end_game(const char* text) {
@@ -37,6 +37,12 @@ void end_game(const char* text) {
 // no reserve a short time control runs out on that lag alone. An increment of at least the
 // reserve pays it on every move, so it is kept back only where the increment falls short.
 int time_target(float tl) {
+  // `st N`: N seconds for each move, less the reserve under an interface.
+  const int st = game.ts.max_time;
+  if (st < NO_MOVE_TIME) {
+    const int t = 100 * st - (xboard ? LAG_RESERVE_CS : 0);
+    return t > 1 ? t : 1;
+  }
   float n = ponder_flag ? MOVES_PONDERING : MOVES_OTHERWISE;
   if (xboard) {
     const float moves_left = game.mttc > 0 ? static_cast<float>(game.mttc) : n;
@@ -96,6 +102,18 @@ move first_legal(const position& p) {
   return move();
 }
 
+int legal_move_count(const position& p) {
+  position copy = p;
+  move_list list;
+  copy.allmoves(&list, &game.ts);
+  int n = 0;
+  for (int i = 0; i < list.count; ++i) {
+    position after = p;
+    if (after.exec_move(list.mv[i].m, 0)) n++;
+  }
+  return n;
+}
+
 // Draw by repetition: the new position stood on the board twice before with the same side to
 // move since the last capture or pawn move (and since the set-up).
 bool third_repetition() {
@@ -147,7 +165,9 @@ int make_move() {
 
   const int start = GetTime();
   const float tl = game.timeleft[mover];
-  const int target = time_target(tl);
+  int target = time_target(tl);
+  // With a fixed time per move a forced reply does not spend it.
+  if (game.ts.max_time < NO_MOVE_TIME && engine && legal_move_count(game.pos) == 1) target = 1;
   if (engine && !game.game_over) {
     game.best = game.ts.search(game.pos, target, game.half_move, &game);
     game.timeleft[mover] = tl - static_cast<float>(GetTime() - start) + 100.0f * game.inc;

@@ -27,6 +27,7 @@ class move_maker : public ::testing::Test {
     game.mttc = game.omttc = 0;
     game.inc = 0;
     game.ts.max_depth = MAX_PLY;
+    game.ts.max_time = 3600000;
     game.base = 5.0f;
     game.force = 0;
     command_parse = 0;
@@ -71,6 +72,18 @@ TEST_F(move_maker, time_target_follows_the_time_control) {
     game.inc = c.inc;
     EXPECT_EQ(time_target(c.clock), c.target);
   }
+}
+
+// `st N` is N seconds for each move, whatever the clock and the moves to the control; an
+// interface's lag reserve comes off it.
+TEST_F(move_maker, st_is_the_time_for_each_move) {
+  game.ts.max_time = 10;
+  game.mttc = 40;
+  EXPECT_EQ(time_target(500.0f), 1000);
+  xboard = 1;
+  EXPECT_EQ(time_target(500.0f), 995);
+  EXPECT_EQ(time_target(60000.0f), 995);
+  game.ts.max_time = 3600000;
 }
 
 // A 40-moves-in-15-seconds control played to its end under an interface that charges every move

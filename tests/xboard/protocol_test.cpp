@@ -3,6 +3,7 @@
 // unknown word "sync", whose error line marks the end of the command's output.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
 
@@ -253,6 +254,27 @@ TEST(xboard_protocol, book_toggle_option_and_hint) {
   x.moved("usermove e2e4");
   std::string hint = x.said("hint");
   EXPECT_TRUE(hint.empty() || is_move_text(hint, "Hint: ")) << hint;
+}
+
+// `st 2` gives each move 2 seconds: the engine thinks close to that long, not the share of a
+// default clock. A forced reply is played without spending it.
+TEST(xboard_protocol, st_is_the_time_for_each_move) {
+  xboard_engine x;
+  x.quiet({"new", "easy", "nopost", "st 2",
+           "setboard r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 1"});
+  auto start = std::chrono::steady_clock::now();
+  std::string out = x.moved("go");
+  const double thought =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_TRUE(ends_with_move(out)) << out;
+  EXPECT_GE(thought, 1.5);
+  EXPECT_LT(thought, 10.0);
+
+  x.quiet({"new", "easy", "nopost", "st 2", "setboard 7k/8/8/8/8/8/6q1/7K w - - 0 1"});
+  start = std::chrono::steady_clock::now();
+  out = x.moved("go");
+  EXPECT_EQ(out, "move Kxg2\n");
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.5);
 }
 
 TEST(xboard_protocol, post_shows_thinking_and_nopost_hides_it) {
