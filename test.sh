@@ -8,17 +8,22 @@ jobs=$(nproc)
 status=0
 passed=0
 failed=0
+skipped=0
 for preset in release debug-asan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j"$jobs"
   log=build/$preset/ctest-summary.log
   ctest --preset "$preset" -j"$jobs" | tee "$log" || status=1
-  # "N% tests passed, F tests failed out of T"
+  # "N% tests passed, F tests failed out of T"; below it the tests that did not run, each
+  # marked "(Skipped)" (counted in T, not in F) or "(Disabled)" (in neither).
   if summary=$(grep -E 'tests failed out of [0-9]+' "$log" | tail -n 1); then
     f=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/')
     t=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/')
-    passed=$((passed + t - f))
+    s=$(grep -cE '^\s+[0-9]+ - .* \(Skipped\)$' "$log" || true)
+    d=$(grep -cE '^\s+[0-9]+ - .* \(Disabled\)$' "$log" || true)
+    passed=$((passed + t - f - s))
     failed=$((failed + f))
+    skipped=$((skipped + s + d))
   else
     status=1
   fi
@@ -35,5 +40,5 @@ else
   status=1
 fi
 # The closing line counts every test of both builds, plus the fuzz run and the match as one each.
-echo "tests: $passed passed, $failed failed"
+echo "tests: $passed passed, $failed failed, $skipped skipped"
 exit $status

@@ -1,19 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when any is missing. With --match,
-# also those of the match under a real chess interface (scripts/xboard-match.sh): xboard, a
-# virtual X display and the fairymax engine as opponent.
+# Installs the Debian packages the build and the tests need, when any is missing. With --play,
+# only what building and playing need (a compiler and CMake). With --match, those of the match
+# under a real chess interface (scripts/xboard-match.sh): xboard, a virtual X display and the
+# fairymax engine as opponent.
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev clang libclang-rt-14-dev)
-if [ "${1:-}" = "--match" ]; then
-  packages=(xboard xvfb xauth fairymax)
-fi
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ "${#missing[@]}" -gt 0 ]; then
-  sudo_cmd=""
-  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
+packages=(cmake g++ make libgtest-dev clang)
+case "${1:-}" in
+  --play) packages=(cmake g++ make) ;;
+  --match) packages=(xboard xvfb xauth fairymax) ;;
+esac
+sudo_cmd=""
+[ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+install_missing() {
+  local missing=() p
+  for p in "$@"; do installed "$p" || missing+=("$p"); done
+  if [ "${#missing[@]}" -gt 0 ]; then
+    $sudo_cmd apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
+  fi
+}
+install_missing "${packages[@]}"
+# The sanitizer and fuzzer runtime of the clang just installed: its package name carries clang's
+# major version (libclang-rt-14-dev on Debian 12, another number on later releases), so it is
+# chosen by what the package lists offer.
+if [ -z "${1:-}" ]; then
+  major=$(clang --version | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -n 1)
+  runtime="libclang-rt-$major-dev"
+  if [ -n "$major" ] && ! installed "$runtime"; then
+    apt-cache show "$runtime" >/dev/null 2>&1 || $sudo_cmd apt-get update -qq
+    if apt-cache show "$runtime" >/dev/null 2>&1; then install_missing "$runtime"; fi
+  fi
 fi

@@ -16,6 +16,7 @@ tree_search* scratch_tree() {
 
 bool is_file(char c) { return c >= 'a' && c <= 'h'; }
 bool is_rank(char c) { return c >= '1' && c <= '8'; }
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Piece type of a promotion letter in either case, 0 for any other character.
 int promotion_type(char c) {
@@ -180,6 +181,10 @@ move position::parse_move(const char* text, tree_search* ts) {
       if (got_square && promotion_type(t[i]) && !is_rank(t[i + 1])) {
         promote = promotion_type(t[i]);
         i++;
+      } else if (got_square && is_letter(t[i]) && t[i] != 'x' &&
+                 !(is_file(t[i]) && is_rank(t[i + 1]))) {
+        // Any other letter after a square (a7a8k, a7a8p) names no piece to promote to.
+        return move();
       }
     }
     if (to < 0) return move();

@@ -41,7 +41,7 @@ int make_move();
 // 1 when m is one of p's moves and its legality test accepts it.
 bool legal_move(const position& p, move m);
 // Time target in centiseconds for a move of the side whose clock shows tl centiseconds, from the
-// time control and the pondering setting.
+// time control and the pondering setting; with `st` set, its allowance per move.
 int time_target(float tl);
 // The result of the position after its side to move has no move: prints and records the mate or
 // stalemate line. Returns 1 when the game ended so.

@@ -8,6 +8,7 @@
 #include "control/input.h"
 #include "control/logs.h"
 #include "control/settings.h"
+#include "control/xboard.h"
 #include "search/search.h"
 
 namespace {
@@ -17,7 +18,7 @@ namespace {
 constexpr float MOVES_PONDERING = 30.0f;
 constexpr float MOVES_OTHERWISE = 40.0f;
 constexpr float MAX_SHARE = 0.5f;  // largest share of the clock for one move
-constexpr float LAG_RESERVE = 5.0f; // centiseconds kept back per move for the interface's lag
+constexpr float LAG_RESERVE = float(LAG_RESERVE_CS);  // centiseconds per move for the lag
 
 // Ends the game with a result line: printed, kept in result_text and written to the log.
 void end_game(const char* text) {
@@ -36,6 +37,12 @@ void end_game(const char* text) {
 // no reserve a short time control runs out on that lag alone. An increment of at least the
 // reserve pays it on every move, so it is kept back only where the increment falls short.
 int time_target(float tl) {
+  // `st N`: N seconds for each move, less the reserve under an interface.
+  const int st = game.ts.max_time;
+  if (st < NO_MOVE_TIME) {
+    const int t = 100 * st - (xboard ? LAG_RESERVE_CS : 0);
+    return t > 1 ? t : 1;
+  }
   float n = ponder_flag ? MOVES_PONDERING : MOVES_OTHERWISE;
   if (xboard) {
     const float moves_left = game.mttc > 0 ? static_cast<float>(game.mttc) : n;
@@ -69,15 +76,19 @@ int time_target(float tl) {
 namespace {
 
 // After each of Black's half-moves: counts the moves to the time control down and refills the
-// clocks. The console without moves per control gives both sides the base time again.
+// clocks. The console without moves per control gives both sides the base time again. An
+// interface that sends the clocks has refilled them itself at the control (the clock it sent
+// before this move may already hold the next control's time), so no base time is added then.
 void keep_time_control() {
   if (game.half_move % 2 != 0) return;
   if (game.mttc != 0) {
     game.mttc--;
     if (game.mttc == 0) {
       game.mttc = game.omttc;
-      game.timeleft[0] += 100.0f * game.base;
-      game.timeleft[1] += 100.0f * game.base;
+      if (!(xboard && interface_keeps_clocks())) {
+        game.timeleft[0] += 100.0f * game.base;
+        game.timeleft[1] += 100.0f * game.base;
+      }
     }
     if (game.mttc <= 0 && !xboard) {
       game.mttc = game.omttc;
@@ -99,6 +110,18 @@ move first_legal(const position& p) {
     if (after.exec_move(list.mv[i].m, 0)) return list.mv[i].m;
   }
   return move();
+}
+
+int legal_move_count(const position& p) {
+  position copy = p;
+  move_list list;
+  copy.allmoves(&list, &game.ts);
+  int n = 0;
+  for (int i = 0; i < list.count; ++i) {
+    position after = p;
+    if (after.exec_move(list.mv[i].m, 0)) n++;
+  }
+  return n;
 }
 
 // Draw by repetition: the new position stood on the board twice before with the same side to
@@ -152,7 +175,9 @@ int make_move() {
 
   const int start = GetTime();
   const float tl = game.timeleft[mover];
-  const int target = time_target(tl);
+  int target = time_target(tl);
+  // With a fixed time per move a forced reply does not spend it.
+  if (game.ts.max_time < NO_MOVE_TIME && engine && legal_move_count(game.pos) == 1) target = 1;
   if (engine && !game.game_over) {
     game.best = game.ts.search(game.pos, target, game.half_move, &game);
     game.timeleft[mover] = tl - static_cast<float>(GetTime() - start) + 100.0f * game.inc;
@@ -220,10 +245,12 @@ int make_move() {
     end_game(end == 2 ? "1/2-1/2 {Stalemate}"
                       : game.pos.wtm ? "0-1 {Black Mates}" : "1-0 {White Mates}");
   } else {
-    // Moves that an interface sends in force mode replay its own record of the game (a loaded
-    // game, a set-up); a draw claimed among them would reach it late and be taken for a claim
-    // about a later position. The interface judges those moves itself.
-    const bool claim = !(xboard && game.force);
+    // Moves entered in force mode, by an interface or at the console, replay a record of the
+    // game (a loaded game, a set-up); a draw claimed among them would reach an interface late,
+    // be taken for a claim about a later position, and leave a game record that says the game
+    // is over while the moves go on. The engine claims such draws only in the moves of a game it
+    // plays; a mate or stalemate, after which no move can follow, is announced in any mode.
+    const bool claim = !game.force;
     if (claim && game.pos.fifty >= 100) {
       end_game("1/2-1/2 {50 moves}");
       if (ics) std::printf("tellics draw\n");

@@ -110,6 +110,7 @@ void cmd_protover() {
   std::printf("feature myname=\"Corvane v%s\"\n", VERSION);
   std::printf("feature option=\"Playing Strength -slider %d 1 100\"\n", game.skill);
   std::printf("feature ping=1\n");
+  std::printf("feature analyze=1\n");
   std::printf("feature done=1\n");
   flush_out();
 }
@@ -150,16 +151,40 @@ void cmd_playother() {
   engine_takes_side();
 }
 
-// `white` and `black`: side is to move and the engine plays the other side.
+// The en-passant square of a position whose side to move was switched away from the side that
+// could take there, with the key and half-move of the switched position: switching back with no
+// move in between gives the capture back. The same board reached again by moves does not.
+int held_ep = 0;
+uint64_t held_key = 0;
+int held_half_move = 0;
+
+// `white` and `black`: side is to move and the engine plays the other side. An en-passant
+// capture is possible only for the side whose pawns can take on the square (rank 6 for White,
+// rank 3 for Black); while the other side is to move the square is held aside, so moves, keys
+// and repetitions are those of the same position reached by moves.
 void set_side_to_move(int side) {
   position& p = game.pos;
-  // An en-passant square belongs to the side that was to move; kept, it would let the other
-  // side's pawns take backwards.
-  if (p.wtm != side) p.ep = 0;
+  int restore = 0;
+  bool held_now = false;
+  if (p.wtm != side) {
+    if (p.ep != 0) {
+      held_ep = p.ep;
+      held_now = true;
+    } else if (held_ep != 0 && p.hcode == held_key && game.half_move == held_half_move &&
+               rank_of(held_ep) == (side == WHITE ? 5 : 2)) {
+      restore = held_ep;
+    }
+    p.ep = restore;
+  }
   p.wtm = side;
   game.p_side = side;
   game.force = 0;
   p.gen_code();
+  if (restore) held_ep = 0;
+  if (held_now) {
+    held_key = p.hcode;
+    held_half_move = game.half_move;
+  }
   p.check = p.attacked(p.plist[side][KING][1], side ^ 1);
   engine_takes_side();
 }
@@ -463,6 +488,7 @@ const command_entry COMMANDS[] = {
 
 void position_set_up(int accepted) {
   engine_clock = opponent_clock = -1.0f;
+  held_ep = 0;
   if (accepted) {
     refuse_position = 0;
     return;
@@ -480,6 +506,8 @@ void set_interface_clock(int engine, float centiseconds) {
   (engine ? engine_clock : opponent_clock) = centiseconds;
   game.timeleft[engine ? game.p_side ^ 1 : game.p_side] = centiseconds;
 }
+
+int interface_keeps_clocks() { return engine_clock >= 0.0f || opponent_clock >= 0.0f; }
 
 void engine_takes_side() {
   if (engine_clock >= 0.0f) game.timeleft[game.p_side ^ 1] = engine_clock;

@@ -19,6 +19,9 @@ void position_set_up(int accepted);
 // `time` (engine 1) and `otim` (engine 0): sets the clock of the engine's or the opponent's side,
 // in centiseconds, and keeps the value for engine_takes_side.
 void set_interface_clock(int engine, float centiseconds);
+// 1 when the interface has sent a clock (`time` or `otim`) since the last set-up: it keeps the
+// clocks then, refilled at its time controls, and the engine takes them as they come.
+int interface_keeps_clocks();
 // Called when a command decides which side the engine plays (go, playother, white, black). The
 // clocks last sent by the interface move to the colours they belong to, since an interface may
 // send them before it names the engine's side. In xboard mode a game that the engine ended by a

@@ -44,10 +44,17 @@ int GetTime();
 int inter();
 int inter(const tree_search* ts);
 
+// `st` seconds per move: the default means none is set.
+constexpr int NO_MOVE_TIME = 3600000;
+// Centiseconds kept back from every move's time for an interface's lag (reading and writing the
+// move, and whatever else delays the engine's process).
+constexpr int LAG_RESERVE_CS = 5;
+
 // The time bounds of one search. limit holds the target on entry (centiseconds); on return it is
 // capped by max_limit unless keep_target is set (test suites and analysis keep their target).
 // timeleft is the clock of the side to move in centiseconds, mttc the moves to the next time
-// control (0 = none), max_time the `st` limit in seconds.
+// control (0 = none), max_time the `st` limit in seconds. With `st` set, its allowance (less
+// the lag reserve under an interface) bounds the search in place of the clock.
 void search_time_bounds(int cs, float timeleft, int mttc, int xboard_mode, int max_time,
                         int keep_target, int* limit, int* max_limit);
 

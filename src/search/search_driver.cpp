@@ -38,6 +38,75 @@ int whole_centiseconds(float t) {
   return int(t);
 }
 
+// m is a move the generator gives for p and it leaves the own king safe.
+bool legal_in(const position& p, move m, tree_search* ts, move_list* scratch) {
+  if (m.is_null()) return false;
+  position copy = p;
+  copy.allmoves(scratch, ts);
+  for (int i = 0; i < scratch->count; i++) {
+    if (scratch->mv[i].m != m) continue;
+    position after = p;
+    return after.exec_move(m, 0) != 0;
+  }
+  return false;
+}
+
+// The move the transposition table holds for p, from its open-window entry first, else from its
+// plain one; 0 when neither has one or the move is not a legal move of p.
+move table_move(const position& p, tree_search* ts, move_list* scratch) {
+  move m;
+  int type = 4, depth = -2, threat = 0;
+  const uint64_t masked = p.hcode ^ PV_KEY_MASK;
+  get_hash(&masked, &type, &depth, &threat, &m);
+  if (m.is_null()) get_hash(&p.hcode, &type, &depth, &threat, &m);
+  return legal_in(p, m, ts, scratch) ? m : move();
+}
+
+// The move `line`[n] of a line when it starts with the same n moves as `ref`: that move of
+// `ref`, else 0.
+move same_start_move(const move* line, const move* ref, int n) {
+  for (int k = 0; k < n; k++)
+    if (ref[k] != line[k]) return move();
+  return ref[n];
+}
+
+// A cut-off by the transposition table inside the principal variation ends the line that the
+// search brings back, sometimes right after the root move, and leaves no reply to ponder on or
+// to give as a hint. The line is continued from the table's stored moves; where the table holds
+// none (a bound that failed low keeps no move), from the line of the previous iteration when
+// this line starts with the same moves. Each move is checked for legality; the line ends after
+// `length` moves in all, or before a move that repeats a position of the line.
+void complete_line(tree_search* ts, const move* previous, int length) {
+  move* line = ts->pc[0];
+  if (length > MAX_PLY) length = MAX_PLY;
+  position p = ts->node[0].pos;
+  uint64_t seen[MAX_PLY + 1];
+  seen[0] = p.hcode;
+  int n = 0;
+  while (n < MAX_PLY && !line[n].is_null()) {
+    if (!p.exec_move(line[n], 0)) return;
+    seen[++n] = p.hcode;
+  }
+  if (n >= length) return;
+  move_list& scratch = ts->node[MAX_PLY].moves;
+  for (; n < length; n++) {
+    move m = table_move(p, ts, &scratch);
+    if (m.is_null()) {
+      m = same_start_move(line, previous, n);
+      if (m.is_null() || !legal_in(p, m, ts, &scratch)) break;
+    }
+    position next = p;
+    next.exec_move(m, 0);
+    bool repeated = false;
+    for (int k = 0; k <= n && !repeated; k++) repeated = seen[k] == next.hcode;
+    if (repeated) break;
+    line[n] = m;
+    p = next;
+    seen[n + 1] = p.hcode;
+  }
+  line[n] = move();
+}
+
 int men_on_board(const position& p) {
   return p.pieces[0] + p.pieces[1] + p.plist[0][PAWN][0] + p.plist[1][PAWN][0];
 }
@@ -170,6 +239,9 @@ move tree_search::search(position p, int cs, int T, game_rec* g) {
     return move();
   }
 
+  // The line of the last finished iteration, for completing the next one.
+  move previous_line[MAX_PLY + 1];
+  for (int k = 0; k <= MAX_PLY; k++) previous_line[k] = pc[0][k];
   const int depth_limit = search_depth_limit(max_depth);
   const int last_iteration = depth_limit + 1 < 127 ? depth_limit + 1 : 127;
   for (max_ply = start_depth; max_ply < last_iteration; max_ply++) {
@@ -231,6 +303,13 @@ move tree_search::search(position p, int cs, int T, game_rec* g) {
       root_beta = new_beta;
     }
 
+    if (!pc[0][0].is_null()) {
+      complete_line(this, previous_line, max_ply);
+      for (int k = 0; k <= MAX_PLY; k++) {
+        previous_line[k] = pc[0][k];
+        if (pc[0][k].is_null()) break;
+      }
+    }
     node[0].pos.hmove = pc[0][0];
     if (best != ABORT_SCORE && post) {
       search_display(best);

@@ -49,6 +49,11 @@ void search_time_bounds(int cs, float timeleft, int mttc, int xboard_mode, int m
   // The console player without moves per control may spend the whole clock: it is refilled
   // after every move pair.
   if (mttc == 0 && !xboard_mode) cap = clamp_to_int(t);
+  // `st N` gives every move N seconds whatever the clock says.
+  if (max_time < NO_MOVE_TIME) {
+    const int64_t allowance = int64_t(100) * max_time - (xboard_mode ? LAG_RESERVE_CS : 0);
+    cap = clamp_to_int(std::max<int64_t>(allowance, 1));
+  }
   *max_limit = clamp_to_int(std::min<int64_t>(cap, int64_t(100) * max_time));
   cap = *max_limit;
   if (!keep_target) *limit = std::min(*limit, cap);

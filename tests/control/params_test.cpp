@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -62,6 +64,71 @@ class param_file : public ::testing::Test {
   }
   settings saved_;
 };
+
+// The build places a search.par beside the programs: it names every key once, each on a line of
+// its own with a comment, and reading it leaves every setting at its built-in value.
+TEST_F(param_file, the_file_beside_the_programs_sets_every_key_to_its_default) {
+  std::string dir = CORVANE_BINARY;
+  dir.erase(dir.find_last_of('/') + 1);
+  std::ifstream file(dir + "search.par");
+  ASSERT_TRUE(file) << dir << "search.par";
+  std::stringstream text;
+  text << file.rdbuf();
+
+  const std::set<std::string> keys = {
+      "NULL_MOVE", "VERIFY_MARGIN", "NO_ROOT_LMR_SCORE", "EXTEND_TIME_SCORE", "EGTB_PATH",
+      "EGTB_CACHE_SIZE", "LOG", "GAMBIT_SCORE", "MAX_LOGS", "BOOK_FILE", "START_BOOK", "HASH",
+      "XBOARD", "CHESS_SKILL"};
+  std::multiset<std::string> named;
+  std::istringstream lines(text.str());
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string key, value, mark;
+    if (!(words >> key) || key[0] == '#') continue;
+    EXPECT_TRUE(words >> value >> mark) << line;
+    EXPECT_EQ(mark.substr(0, 1), "#") << line;
+    named.insert(key);
+  }
+  for (const std::string& k : keys) EXPECT_EQ(named.count(k), 1u) << k;
+  EXPECT_EQ(named.size(), keys.size());
+
+  // Every setting moved away from its built-in value comes back by reading the file.
+  const int lmr = NO_ROOT_LMR_SCORE, extend = EXTEND_TIME_SCORE, gambit = GAMBIT_SCORE;
+  const std::string start_book = START_BOOK;
+  NULL_MOVE = 7;
+  logging = 7;
+  HASH_SIZE = 7;
+  xboard = 7;
+  CHESS_SKILL = 7;
+  MAX_LOGS = 7;
+  CACHE_SIZE = 7.0f;
+  VERIFY_MARGIN = 7;
+  NO_ROOT_LMR_SCORE = EXTEND_TIME_SCORE = GAMBIT_SCORE = 7;
+  snprintf(EGTB_PATH, sizeof EGTB_PATH, "x");
+  snprintf(BOOK_FILE, sizeof BOOK_FILE, "x");
+  snprintf(START_BOOK, sizeof START_BOOK, "x");
+  read(text.str());
+  const settings now = snapshot();
+  EXPECT_EQ(now.null_move, saved_.null_move);
+  EXPECT_EQ(now.logging, saved_.logging);
+  EXPECT_EQ(now.hash, saved_.hash);
+  EXPECT_EQ(now.xboard, saved_.xboard);
+  EXPECT_EQ(now.skill, saved_.skill);
+  EXPECT_EQ(now.max_logs, saved_.max_logs);
+  EXPECT_EQ(now.verify, saved_.verify);
+  EXPECT_FLOAT_EQ(now.cache, saved_.cache);
+  EXPECT_EQ(now.egtb, saved_.egtb);
+  EXPECT_EQ(now.book, saved_.book);
+  EXPECT_EQ(NO_ROOT_LMR_SCORE, lmr);
+  EXPECT_EQ(EXTEND_TIME_SCORE, extend);
+  EXPECT_EQ(GAMBIT_SCORE, gambit);
+  EXPECT_EQ(START_BOOK, start_book);
+  NO_ROOT_LMR_SCORE = lmr;
+  EXTEND_TIME_SCORE = extend;
+  GAMBIT_SCORE = gambit;
+  snprintf(START_BOOK, sizeof START_BOOK, "%s", start_book.c_str());
+}
 
 TEST_F(param_file, comments_only_change_nothing) {
   EXPECT_EQ(read("# LOG 1\n#HASH 64\n   # XBOARD 1\n"), 0);

@@ -6,6 +6,7 @@
 #include "control/game_rec.h"
 #include "control/input.h"
 #include "control/settings.h"
+#include "control/xboard.h"
 #include "search/hash.h"
 #include "stdin_feed.h"
 
@@ -26,7 +27,11 @@ class move_maker : public ::testing::Test {
     game.mttc = game.omttc = 0;
     game.inc = 0;
     game.ts.max_depth = MAX_PLY;
+    game.ts.max_time = 3600000;
+    game.base = 5.0f;
+    game.force = 0;
     command_parse = 0;
+    position_set_up(1);
     game.setboard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 'w', "KQkq", "-");
   }
   // Plays text as the human's move and returns what was printed.
@@ -69,6 +74,18 @@ TEST_F(move_maker, time_target_follows_the_time_control) {
   }
 }
 
+// `st N` is N seconds for each move, whatever the clock and the moves to the control; an
+// interface's lag reserve comes off it.
+TEST_F(move_maker, st_is_the_time_for_each_move) {
+  game.ts.max_time = 10;
+  game.mttc = 40;
+  EXPECT_EQ(time_target(500.0f), 1000);
+  xboard = 1;
+  EXPECT_EQ(time_target(500.0f), 995);
+  EXPECT_EQ(time_target(60000.0f), 995);
+  game.ts.max_time = 3600000;
+}
+
 // A 40-moves-in-15-seconds control played to its end under an interface that charges every move
 // 10 cs more than the search took (twice the reserve, as on a busy machine): the clock never runs
 // out, and each move is searched for at least 1 cs.
@@ -88,6 +105,67 @@ TEST_F(move_maker, the_reserve_covers_the_interface_lag_to_the_time_control) {
   }
 }
 
+// A whole control of 40 moves in 20 s played against an interface that sends `time` and `otim`
+// before every move and refills each clock itself after that side's 40th move, as xboard does.
+// The engine plays White: the clock it is sent before Black's 40th move already holds the next
+// control's time, and it must stay as sent, not gain the base time a second time.
+TEST_F(move_maker, an_interface_clock_gains_no_base_time_at_the_control) {
+  xboard = 1;
+  ponder_flag = 0;
+  game.mttc = game.omttc = 40;
+  game.base = 20.0f;
+  game.timeleft[BLACK] = game.timeleft[WHITE] = 2000.0f;
+  game.ts.max_depth = 3;
+  game.book = 0;
+  position_set_up(1);
+  game.p_side = BLACK;
+  float white = 2000.0f, black = 2000.0f;  // the interface's clocks
+  for (int n = 1; n <= 40; ++n) {
+    SCOPED_TRACE(n);
+    set_interface_clock(1, white);
+    set_interface_clock(0, black);
+    testing::internal::CaptureStdout();
+    int played = make_move();
+    std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(played, 1) << out;
+    game.half_move++;
+    white -= 10.0f;
+    if (n == 40) white += 2000.0f;
+
+    // Black's reply, chosen by a short search, comes from the interface as the user's move.
+    testing::internal::CaptureStdout();
+    game.best = game.ts.search(game.pos, 1, game.half_move, &game);
+    testing::internal::GetCapturedStdout();
+    set_interface_clock(1, white);
+    set_interface_clock(0, black);
+    testing::internal::CaptureStdout();
+    played = make_move();
+    out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(played, 1) << out;
+    game.half_move++;
+    black -= 10.0f;
+    if (n == 40) black += 2000.0f;
+  }
+  // Move 41: the engine counts with the 36 s the interface sent (16 s left and the next 20 s),
+  // not 20 s more.
+  EXPECT_EQ(game.mttc, 40);
+  EXPECT_FLOAT_EQ(white, 3600.0f);
+  EXPECT_FLOAT_EQ(game.timeleft[WHITE], white);
+  EXPECT_FLOAT_EQ(game.timeleft[BLACK], 1610.0f);  // as sent before Black's 40th move
+  EXPECT_EQ(time_target(game.timeleft[WHITE]), time_target(white));
+
+  // Without clocks from an interface the engine refills its own at the control.
+  ASSERT_EQ(game.setboard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 'w', "KQkq", "-"), 1);
+  position_set_up(1);
+  game.mttc = 1;
+  game.timeleft[BLACK] = game.timeleft[WHITE] = 500.0f;
+  int played = 0;
+  human_move("e4", &played);
+  human_move("e5", &played);
+  EXPECT_FLOAT_EQ(game.timeleft[WHITE], 2500.0f);
+  EXPECT_FLOAT_EQ(game.timeleft[BLACK], 2500.0f);
+}
+
 TEST_F(move_maker, fifty_moves_draw_without_a_check_line) {
   ASSERT_EQ(game.setboard("4k3/8/8/8/8/8/8/R3K3", 'w', "-", "-"), 1);
   game.pos.fifty = 99;
@@ -103,6 +181,32 @@ TEST_F(move_maker, fifty_moves_draw_without_a_check_line) {
   ics = 1;
   EXPECT_EQ(human_move("Ra8", &played), "Check!\n");
   EXPECT_EQ(game.game_over, 0);
+}
+
+// Moves entered in force mode claim no fifty-move or repetition draw, at the console as under an
+// interface: the game stays open and its record goes on. Out of force mode both are claimed.
+TEST_F(move_maker, force_mode_claims_no_draw_in_either_mode) {
+  const char* const shuffle[] = {"Nf3", "Nf6", "Ng1", "Ng8", "Nf3", "Nf6", "Ng1", "Ng8"};
+  for (int xb = 0; xb <= 1; ++xb) {
+    for (int force = 0; force <= 1; ++force) {
+      SCOPED_TRACE(std::string(xb ? "xboard" : "console") + (force ? ", force" : ""));
+      xboard = xb;
+      ASSERT_EQ(game.setboard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 'w', "KQkq", "-"), 1);
+      game.force = force;
+      std::string out;
+      int played = 0;
+      for (const char* text : shuffle) out += human_move(text, &played);
+      EXPECT_EQ(out.find("1/2-1/2") != std::string::npos, force == 0) << out;
+      EXPECT_EQ(game.game_over, force == 0 ? 1 : 0);
+
+      ASSERT_EQ(game.setboard("4k3/8/8/8/8/8/8/R3K3", 'w', "-", "-"), 1);
+      game.force = force;
+      game.pos.fifty = 99;
+      out = human_move("Ra7", &played);
+      EXPECT_EQ(out.find("1/2-1/2 {50 moves}") != std::string::npos, force == 0) << out;
+      EXPECT_EQ(game.game_over, force == 0 ? 1 : 0);
+    }
+  }
 }
 
 TEST_F(move_maker, an_illegal_move_ends_the_game_with_a_whole_line) {

@@ -229,6 +229,8 @@ TEST_F(console, engine_mates_and_a_finished_position_ends_at_once) {
   quit(*e);
 }
 
+// Moves entered in force mode replay a game and claim no draw; in play the third occurrence of a
+// position is a draw and the second is not.
 TEST_F(console, third_repetition_draws_and_the_second_does_not) {
   auto e = ready();
   e->ask("force", WHITE1);
@@ -237,6 +239,14 @@ TEST_F(console, third_repetition_draws_and_the_second_does_not) {
   for (const char* m : moves) played += e->ask(m, "]: ");
   EXPECT_EQ(played.find("1/2-1/2"), std::string::npos) << played;
   std::string reply = e->ask("Ng8", "White-To-Move[5]: ");
+  EXPECT_EQ(reply, "White-To-Move[5]: ");
+
+  e->ask("new", WHITE1);
+  e->ask("easy", WHITE1);
+  e->ask("force", WHITE1);
+  for (const char* m : moves) e->ask(m, "]: ");
+  e->ask("playother", "Black-To-Move[4]: ");
+  reply = e->ask("Ng8", "White-To-Move[5]: ");
   EXPECT_EQ(reply, "1/2-1/2 {3-rep}\nWhite-To-Move[5]: ");
   quit(*e);
 }

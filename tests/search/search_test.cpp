@@ -99,6 +99,32 @@ TEST(search, fixed_depth_search_repeats_move_score_and_nodes) {
   }
 }
 
+// A cut-off by the transposition table inside the principal variation used to leave the line at
+// its root move (from the start position at depths 5 and 6, say), with no reply to ponder on. The
+// line is now continued from the table after each iteration: every fixed-depth search brings
+// back at least the reply, and the whole line is legal.
+TEST(search, every_iteration_leaves_a_legal_line_with_a_reply) {
+  const char* const fens[] = {
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+      "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -",
+      "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ -",
+      "8/5pk1/6p1/7p/7P/6P1/5PK1/8 w - -",
+  };
+  for (const char* fen : fens) {
+    for (int depth = 4; depth <= 8; depth++) {
+      SCOPED_TRACE(std::string(fen) + " depth " + std::to_string(depth));
+      ASSERT_TRUE(set_fen(fen));
+      search_current(depth);
+      EXPECT_FALSE(game.ts.pc[0][1].is_null());
+      position p = game.pos;
+      for (int k = 0; !game.ts.pc[0][k].is_null(); k++) {
+        ASSERT_FALSE(find_move(p, coord(game.ts.pc[0][k])).is_null()) << k;
+        p.exec_move(game.ts.pc[0][k], 0);
+      }
+    }
+  }
+}
+
 // A search whose root half-move number is smaller than the fifty-move count (the book editor
 // searches with T = 0) walks the key history down to its first entry and no further. The words
 // just below the history are filled with the key the mating move leads to: a walk that read them

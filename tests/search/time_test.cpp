@@ -26,10 +26,14 @@ TEST(time_bounds, follow_the_clock_the_mode_and_st) {
       {1000, 30000.0f, 40, 1, 3600000, 0, 1000, 4000},
       // xboard, incremental, 60 s left, no pondering
       {150, 6000.0f, 0, 1, 3600000, 0, 150, 600},
-      // st 5 caps the target and the cap
-      {3000, 60000.0f, 0, 1, 5, 0, 500, 500},
+      // st 5 caps the target and the cap, less the lag reserve under an interface
+      {3000, 60000.0f, 0, 1, 5, 0, 495, 495},
+      {3000, 60000.0f, 0, 0, 5, 0, 500, 500},
+      // st 10 at the console and under an interface: its allowance whatever the clock shows
+      {1000, 500.0f, 0, 0, 10, 0, 1000, 1000},
+      {995, 6000.0f, 40, 1, 10, 0, 995, 995},
       // test suites and analysis keep their target
-      {3000, 60000.0f, 0, 1, 5, 1, 3000, 500},
+      {3000, 60000.0f, 0, 1, 5, 1, 3000, 495},
       {36000000, 500.0f, 0, 0, 3600000, 1, 36000000, 500},
       // huge values neither overflow nor wrap
       {INT_MAX, 3.0e9f, 0, 1, INT_MAX, 0, 500000000, 500000000},

@@ -82,6 +82,14 @@ const parse_case PARSE_CASES[] = {
     {"8/2k1P3/8/8/8/8/8/4K3 w - -", "e7e8R", "e7e8", ROOK},
     {"8/2k1P3/8/8/8/8/8/4K3 w - -", "e7-e8b", "e7e8", BISHOP},
     {"8/2k1P3/8/8/8/8/8/4K3 w - -", "e8=K", "", 0},
+    // After the squares only n, b, r and q (either case) name a promotion; any other letter
+    // names no move.
+    {"8/2k1P3/8/8/8/8/8/4K3 w - -", "e7e8k", "", 0},
+    {"8/2k1P3/8/8/8/8/8/4K3 w - -", "e7e8p", "", 0},
+    {"8/2k1P3/8/8/8/8/8/4K3 w - -", "e7e8K", "", 0},
+    {"8/2k1P3/8/8/8/8/8/4K3 w - -", "e7e8z", "", 0},
+    {"3r4/2k1P3/8/8/8/8/8/4K3 w - -", "exd8k", "", 0},
+    {"3r4/2k1P3/8/8/8/8/8/4K3 w - -", "e7xd8p", "", 0},
     {"8/2k1P3/8/8/8/8/8/4K3 w - -", "e8=", "", 0},
     {"3r4/2k1P3/8/8/8/8/8/4K3 w - -", "exd8N", "e7d8", KNIGHT},
     {"3r4/2k1P3/8/8/8/8/8/4K3 w - -", "e7xd8r", "e7d8", ROOK},

@@ -3,6 +3,7 @@
 // unknown word "sync", whose error line marks the end of the command's output.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
 
@@ -101,6 +102,7 @@ TEST(xboard_protocol, greeting_and_features) {
             "feature myname=\"Corvane v6.70b\"\n"
             "feature option=\"Playing Strength -slider 100 1 100\"\n"
             "feature ping=1\n"
+            "feature analyze=1\n"
             "feature done=1\n");
   // The interface's answers, the variant and data about the opponent print nothing; the rest
   // of their lines is never taken as commands.
@@ -173,6 +175,21 @@ TEST(xboard_protocol, force_playother_white_black) {
   x.moved("usermove d2d4");
 }
 
+// Machine White or Machine Black makes the interface send black and white in turn: the set-up's
+// en-passant capture is still there when the side that can make it is to move again.
+TEST(xboard_protocol, en_passant_survives_a_colour_switch_and_back) {
+  xboard_engine x;
+  x.quiet({"new", "sd 2", "easy", "nopost", "setboard 8/8/8/3pP3/4K3/8/8/k7 w - d6 0 1", "black",
+           "white"});
+  std::string out = x.moved("usermove exd6");
+  EXPECT_EQ(out.find("Illegal"), std::string::npos) << out;
+  EXPECT_TRUE(ends_with_move(out)) << out;
+  // Only with no move in between: the same board reached again by moves has no capture.
+  x.quiet({"new", "sd 2", "setboard 8/8/8/3pP3/8/8/8/k3K3 w - d6 0 1", "black", "force",
+           "usermove a1b1", "usermove e1e2", "usermove b1a1", "usermove e2e1", "white"});
+  EXPECT_EQ(x.said("usermove exd6"), "Illegal move: exd6\n");
+}
+
 TEST(xboard_protocol, undo_and_remove_take_moves_back) {
   xboard_engine x;
   x.quiet({"new", "force", "usermove e2e4", "usermove e7e5", "undo"});
@@ -237,6 +254,27 @@ TEST(xboard_protocol, book_toggle_option_and_hint) {
   x.moved("usermove e2e4");
   std::string hint = x.said("hint");
   EXPECT_TRUE(hint.empty() || is_move_text(hint, "Hint: ")) << hint;
+}
+
+// `st 2` gives each move 2 seconds: the engine thinks close to that long, not the share of a
+// default clock. A forced reply is played without spending it.
+TEST(xboard_protocol, st_is_the_time_for_each_move) {
+  xboard_engine x;
+  x.quiet({"new", "easy", "nopost", "st 2",
+           "setboard r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 1"});
+  auto start = std::chrono::steady_clock::now();
+  std::string out = x.moved("go");
+  const double thought =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_TRUE(ends_with_move(out)) << out;
+  EXPECT_GE(thought, 1.5);
+  EXPECT_LT(thought, 10.0);
+
+  x.quiet({"new", "easy", "nopost", "st 2", "setboard 7k/8/8/8/8/8/6q1/7K w - - 0 1"});
+  start = std::chrono::steady_clock::now();
+  out = x.moved("go");
+  EXPECT_EQ(out, "move Kxg2\n");
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.5);
 }
 
 TEST(xboard_protocol, post_shows_thinking_and_nopost_hides_it) {
