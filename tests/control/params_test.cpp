@@ -78,7 +78,9 @@ TEST_F(param_file, the_file_beside_the_programs_sets_every_key_to_its_default) {
   const std::set<std::string> keys = {
       "NULL_MOVE", "VERIFY_MARGIN", "NO_ROOT_LMR_SCORE", "EXTEND_TIME_SCORE", "EGTB_PATH",
       "EGTB_CACHE_SIZE", "LOG", "GAMBIT_SCORE", "MAX_LOGS", "BOOK_FILE", "START_BOOK", "HASH",
-      "XBOARD", "CHESS_SKILL"};
+      "XBOARD", "CHESS_SKILL",
+      // read by the learning form only
+      "SCORES_FILE", "TD_ALPHA", "TD_LAMBDA", "BOOK_LEARNING", "SCORE_LEARNING", "EARLY_EXIT"};
   std::multiset<std::string> named;
   std::istringstream lines(text.str());
   std::string line;
