@@ -1,3 +1,4 @@
 list(APPEND CORE_SOURCES
-  src/book/book.cpp
+  src/book/book_file.cpp
+  src/book/book_choice.cpp
 )
