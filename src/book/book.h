@@ -3,6 +3,7 @@
 #ifndef CORVANE_BOOK_BOOK_H
 #define CORVANE_BOOK_BOOK_H
 
+#include "book/book_build.h"
 #include "book/book_choice.h"
 #include "book/book_file.h"
 

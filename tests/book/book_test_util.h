@@ -106,3 +106,51 @@ inline book_rec record(uint64_t key, int score, int gambit = 0, int wins = 10, i
 }
 
 #endif
+
+#ifndef CORVANE_TESTS_BOOK_RANDOM_GAMES
+#define CORVANE_TESTS_BOOK_RANDOM_GAMES
+#include <algorithm>
+
+// PGN text of games played by a seeded random mover: at each half-move the moves are taken in
+// SAN order and the k-th is played with chance 1/2^(k+1), so that openings repeat near the root
+// and spread out further on. Every other game names the engine as one side; results rotate.
+// keys, when given, gets each game's keys after each of its half-moves.
+inline std::string random_games_pgn(unsigned seed, int games, int plies,
+                                    std::vector<std::vector<uint64_t>>* keys = nullptr) {
+  std::mt19937 rng(seed);
+  std::string text;
+  const char* results[] = {"1-0", "0-1", "1/2-1/2"};
+  for (int n = 0; n < games; n++) {
+    const char* result = results[n % 3];
+    text += "[Event \"g" + std::to_string(n) + "\"]\n";
+    text += std::string("[White \"") + (n % 4 == 0 ? "Corvane" : "Other") + "\"]\n";
+    text += std::string("[Black \"") + (n % 4 == 2 ? "Corvane" : "Other") + "\"]\n";
+    text += std::string("[Result \"") + result + "\"]\n\n";
+    position p = start_position();
+    if (keys) keys->emplace_back();
+    for (int ply = 0; ply < plies; ply++) {
+      move_list list;
+      p.allmoves(&list, &game.ts);
+      std::vector<std::string> legal;
+      std::vector<move> moves;
+      for (int i = 0; i < list.count; i++) {
+        position c = p;
+        if (!c.exec_move(list.mv[i].m, 0)) continue;
+        char san[16];
+        p.print_move(list.mv[i].m, san, nullptr);
+        legal.push_back(san);
+      }
+      if (legal.empty()) break;
+      std::sort(legal.begin(), legal.end());
+      size_t k = 0;
+      while (k + 1 < legal.size() && (rng() & 1)) k++;
+      if (p.wtm) text += std::to_string(ply / 2 + 1) + ". ";
+      text += legal[k] + (ply % 10 == 9 ? "\n" : " ");
+      p.exec_move(p.parse_move(legal[k].c_str(), nullptr), 0);
+      if (keys) keys->back().push_back(p.hcode);
+    }
+    text += std::string(result) + "\n\n";
+  }
+  return text;
+}
+#endif
