@@ -5,6 +5,7 @@
 
 #include "book/book_build.h"
 #include "book/book_choice.h"
+#include "book/book_edit.h"
 #include "book/book_file.h"
 
 #endif

@@ -3,4 +3,5 @@ list(APPEND CORE_SOURCES
   src/book/book_choice.cpp
   src/book/book_dialogue.cpp
   src/book/book_build.cpp
+  src/book/book_edit.cpp
 )

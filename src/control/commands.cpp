@@ -269,6 +269,9 @@ void cmd_build() {
   game.setboard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 'w', "KQkq", "-");
   build_book(game.pos);
 }
+
+// Edits a book file at the current position.
+void cmd_edit_book() { edit_book(game.pos.hcode, &game.pos); }
 void cmd_shout() {}
 
 // The words of the command table that the xboard protocol does not define; the protocol's
@@ -297,6 +300,7 @@ const command_entry COMMANDS[] = {
     {"performance", true, cmd_performance},
     {"usermove", false, cmd_usermove},
     {"build", true, cmd_build},
+    {"edit_book", true, cmd_edit_book},
 };
 
 }  // namespace
