@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
+#include <sstream>
 #include <string>
 
 #include "engine_driver.h"
@@ -32,8 +32,14 @@ class book_game : public ::testing::Test {
 
 // A line of thinking output in xboard mode: depth, score, time, nodes.
 bool has_thinking(const std::string& text) {
-  static const std::regex line(R"((^|\n) *[0-9]+ +-?[0-9]+ +[0-9]+ +[0-9]+ )");
-  return std::regex_search(text, line);
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    long depth, score, time, nodes;
+    if (fields >> depth >> score >> time >> nodes) return true;
+  }
+  return false;
 }
 
 TEST_F(book_game, a_built_book_gives_the_first_moves_of_an_xboard_game) {
