@@ -286,7 +286,173 @@ void read_tag(const std::string& word, const std::string& rest, const position& 
   g->half_move = 0;
 }
 
+// True when the slider on from reaches to along a free line of the given kind.
+bool slides_to(const position& p, int from, int to, bool diagonal) {
+  const int df = file_of(to) - file_of(from), dr = rank_of(to) - rank_of(from);
+  if (from == to) return false;
+  if (diagonal ? (df != dr && df != -dr) : (df != 0 && dr != 0)) return false;
+  const int step = (dr > 0 ? 8 : dr < 0 ? -8 : 0) + (df > 0 ? 1 : df < 0 ? -1 : 0);
+  for (int s = from + step; s != to; s += step)
+    if (p.sq[s] != EMPTY) return false;
+  return true;
+}
+
+// The move of the piece on from to to with the type bits the move generator gives it, or no move
+// when that piece cannot move so (own piece on the target, blocked line, wrong pattern).
+move shaped_move(const position& p, int from, int to, int promote) {
+  const int piece = p.sq[from];
+  const int target = p.sq[to];
+  if (target != EMPTY && piece_colour(target) == p.wtm) return move();
+  const int df = file_of(to) - file_of(from), dr = rank_of(to) - rank_of(from);
+  switch (piece_type(piece)) {
+    case KNIGHT:
+      if (!((df * df + dr * dr) == 5)) return move();
+      break;
+    case BISHOP:
+      if (!slides_to(p, from, to, true)) return move();
+      break;
+    case ROOK:
+      if (!slides_to(p, from, to, false)) return move();
+      break;
+    case QUEEN:
+      if (!slides_to(p, from, to, true) && !slides_to(p, from, to, false)) return move();
+      break;
+    case KING:
+      if (df > 1 || df < -1 || dr > 1 || dr < -1) return move();
+      break;
+    case PAWN: {
+      const int fwd = p.wtm == WHITE ? 1 : -1;
+      int type = MOVE_PAWN;
+      if (df == 0 && target == EMPTY) {
+        if (dr == 2 * fwd) {
+          if (rank_of(from) != (p.wtm == WHITE ? 1 : 6) || p.sq[from + 8 * fwd] != EMPTY) return move();
+          type |= MOVE_DOUBLE;
+        } else if (dr != fwd) {
+          return move();
+        }
+      } else if ((df == 1 || df == -1) && dr == fwd) {
+        if (target != EMPTY) type |= MOVE_CAPTURE;
+        else if (p.ep != 0 && to == p.ep) type |= MOVE_CAPTURE | MOVE_EP;
+        else return move();
+      } else {
+        return move();
+      }
+      if (rank_of(to) == 0 || rank_of(to) == 7) return move(from, to, type | MOVE_PROMOTE, promote);
+      return move(from, to, type, 0);
+    }
+    default:
+      return move();
+  }
+  return move(from, to, target != EMPTY ? MOVE_CAPTURE : 0, 0);
+}
+
+int promotion_piece(char c) {
+  switch (c) {
+    case 'N': case 'n': return KNIGHT;
+    case 'B': case 'b': return BISHOP;
+    case 'R': case 'r': return ROOK;
+    case 'Q': case 'q': return QUEEN;
+    default: return 0;
+  }
+}
+
 }  // namespace
+
+move read_pgn_move(const position& p, const char* text, position* after) {
+  char t[16];
+  size_t n = 0;
+  for (; text[n] && n < sizeof t - 1; n++) t[n] = text[n];
+  if (text[n]) return move();  // longer than any move
+  while (n > 0 && (t[n - 1] == '+' || t[n - 1] == '#' || t[n - 1] == '!' || t[n - 1] == '?')) n--;
+  t[n] = 0;
+  if (n == 0) return move();
+
+  // Castling, written with letters O, o or digits 0.
+  if ((t[0] == 'O' || t[0] == 'o' || t[0] == '0') && n >= 3 && t[1] == '-' && t[2] == t[0]) {
+    int to;
+    if (n == 3) to = G1;
+    else if (n == 5 && t[3] == '-' && t[4] == t[0]) to = C1;
+    else return move();
+    if (p.wtm == BLACK) to += A8;
+    const move m(p.plist[p.wtm][KING][1], to, MOVE_CASTLE, 0);
+    if (!(p.castle & (p.wtm == WHITE ? (to == G1 ? WHITE_OO : WHITE_OOO)
+                                     : (to == G8 ? BLACK_OO : BLACK_OOO))))
+      return move();
+    *after = p;
+    return after->exec_move(m, 0) ? m : move();
+  }
+
+  int piece = 0;  // 0: a pawn, or in coordinate text the piece on the from-square
+  size_t i = 0;
+  switch (t[0]) {
+    case 'N': piece = KNIGHT; i = 1; break;
+    case 'B': piece = BISHOP; i = 1; break;
+    case 'R': piece = ROOK; i = 1; break;
+    case 'Q': piece = QUEEN; i = 1; break;
+    case 'K': piece = KING; i = 1; break;
+    default: break;
+  }
+  // A promotion at the end: "=Q", or the letter alone after the destination ("e8Q", "e7e8q").
+  int promote = 0;
+  if (n >= 2 && t[n - 2] == '=') {
+    promote = promotion_piece(t[n - 1]);
+    if (!promote) return move();
+    n -= 2;
+  } else if (n >= 3 && promotion_piece(t[n - 1]) && t[n - 2] >= '1' && t[n - 2] <= '8') {
+    promote = promotion_piece(t[n - 1]);
+    n -= 1;
+  }
+  if (n < i + 2) return move();
+  const char tf = t[n - 2], tr = t[n - 1];
+  if (tf < 'a' || tf > 'h' || tr < '1' || tr > '8') return move();
+  const int to = (tf - 'a') + 8 * (tr - '1');
+  // What stands between the piece letter and the destination: at most a file, a rank and a
+  // capture or move sign.
+  int from_file = -1, from_rank = -1;
+  for (size_t k = i; k < n - 2; k++) {
+    const char c = t[k];
+    if (c >= 'a' && c <= 'h' && from_file < 0 && from_rank < 0) from_file = c - 'a';
+    else if (c >= '1' && c <= '8' && from_rank < 0) from_rank = c - '1';
+    else if ((c == 'x' || c == '-') && k == n - 3) continue;
+    else return move();
+  }
+  if (piece == 0) {
+    if (from_file >= 0 && from_rank >= 0) {
+      const int code = p.sq[from_file + 8 * from_rank];
+      if (code == EMPTY || piece_colour(code) != p.wtm) return move();
+      piece = piece_type(code);
+      const int from = from_file + 8 * from_rank;
+      if (piece == KING && rank_of(from) == rank_of(to) && (to - from == 2 || from - to == 2)) {
+        const move m(from, to, MOVE_CASTLE, 0);  // castling in coordinate text: e1g1
+        *after = p;
+        return after->exec_move(m, 0) ? m : move();
+      }
+    } else {
+      piece = PAWN;
+      if (from_rank >= 0) return move();
+    }
+  }
+  if (promote && (piece != PAWN || (rank_of(to) != 0 && rank_of(to) != 7))) return move();
+  if (!promote) promote = QUEEN;
+
+  move found;
+  int legal = 0;
+  const int8_t* list = p.plist[p.wtm][piece];
+  for (int k = 1; k <= list[0]; k++) {
+    const int from = list[k];
+    if (from_file >= 0 && file_of(from) != from_file) continue;
+    if (from_rank >= 0 && rank_of(from) != from_rank) continue;
+    if (piece == PAWN && from_file < 0 && file_of(from) != file_of(to)) continue;
+    const move m = shaped_move(p, from, to, promote);
+    if (m.is_null()) continue;
+    position next = p;
+    if (!next.exec_move(m, 0)) continue;
+    if (++legal > 1) return move();
+    found = m;
+    *after = next;
+  }
+  return legal == 1 ? found : move();
+}
 
 bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const position& start,
                      const build_options& options) {
@@ -337,11 +503,13 @@ bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const 
     bool mark = true;
     if (options.start_book) mark = w.back() == '!';
     while (!w.empty() && (w.back() == '!' || w.back() == '?')) w.pop_back();
-    const move m = w.empty() ? move() : g.pos.parse_move(w.c_str(), nullptr);
-    if (m.is_null() || !g.pos.exec_move(m, 0)) {
+    position next;
+    const move m = w.empty() ? move() : read_pgn_move(g.pos, w.c_str(), &next);
+    if (m.is_null()) {
       g.half_move = depth;  // the rest of this game is not counted
       continue;
     }
+    g.pos = next;
     bool is_new = false;
     const int s = buffer.slot(g.pos.hcode, &is_new);
     if (is_new && s != 0 && s % 1000 == 0) {

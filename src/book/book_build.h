@@ -22,6 +22,11 @@ struct build_options {
   int merge_fan_in = 64;     // chunks merged at once; more are merged in passes
 };
 
+// Reads a move of PGN move text (SAN, with or without its check and annotation marks, or
+// coordinate text) against p without generating p's moves: the one legal move of p that the text
+// names, with *after the position it leads to; no move when the text names none or more than one.
+move read_pgn_move(const position& p, const char* text, position* after);
+
 // Builds the book out from the PGN text of in (size bytes, for the progress lines), replaying the
 // games from start. Prints the progress and any failure in one line; on failure no book is written
 // and an existing file out is left as it was. Returns true when the book was written.

@@ -327,3 +327,78 @@ TEST_F(book_build, the_dialogue_ends_cleanly_on_bad_or_missing_answers) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string coordinates(move m) {
+  std::string s;
+  s += char('a' + file_of(m.from));
+  s += char('1' + rank_of(m.from));
+  s += char('a' + file_of(m.to));
+  s += char('1' + rank_of(m.to));
+  if (m.type & MOVE_PROMOTE) s += " pnbrqk"[m.promote & 7];
+  return s;
+}
+
+TEST(pgn_moves, every_legal_move_reads_back_from_its_san_and_coordinates) {
+  // Positions along seeded random games, with promotions, castling and en passant among them,
+  // and a few set-ups for the rarer cases.
+  std::vector<position> positions;
+  std::vector<std::vector<uint64_t>> keys;
+  std::mt19937 rng(99);
+  for (int g = 0; g < 60; g++) {
+    position p = start_position();
+    for (int ply = 0; ply < 120; ply++) {
+      positions.push_back(p);
+      move_list list;
+      p.allmoves(&list, &game.ts);
+      std::vector<move> legal;
+      for (int i = 0; i < list.count; i++) {
+        position c = p;
+        if (c.exec_move(list.mv[i].m, 0)) legal.push_back(list.mv[i].m);
+      }
+      if (legal.empty()) break;
+      p.exec_move(legal[rng() % legal.size()], 0);
+    }
+  }
+  const char* fens[][2] = {
+      {"r3k2r/1P6/8/2pP4/8/8/6p1/R3K2R", "w"},  // castling both ways, promotions with capture
+      {"4k3/8/8/8/3pP3/8/8/4K3", "b"},           // en passant after e2-e4 (set below)
+      {"N3k3/8/8/8/8/8/8/N3K2N", "w"},           // three knights: full-square disambiguation
+      {"1k6/8/8/8/8/8/8/R3K2R", "w"},
+  };
+  for (auto& f : fens) {
+    game.setboard(f[0], f[1][0], "KQkq", f[1][0] == 'b' ? "e3" : "-");
+    positions.push_back(game.pos);
+  }
+  int checked = 0;
+  for (const position& p : positions) {
+    position gen = p;
+    move_list list;
+    gen.allmoves(&list, &game.ts);
+    for (int i = 0; i < list.count; i++) {
+      const move m = list.mv[i].m;
+      position want = p;
+      if (!want.exec_move(m, 0)) continue;
+      char san[16];
+      gen = p;
+      gen.print_move(m, san, &game.ts);
+      for (const std::string& text : {std::string(san), coordinates(m), std::string(san) + "!?"}) {
+        position got;
+        const move read = read_pgn_move(p, text.c_str(), &got);
+        ASSERT_EQ(read.code(), m.code()) << text;
+        ASSERT_EQ(got.hcode, want.hcode) << text;
+        checked++;
+      }
+    }
+  }
+  EXPECT_GT(checked, 20000);
+  position s = start_position();
+  position got;
+  for (const char* bad : {"", "e5", "Zz9", "e9", "Nf", "exd", "Ke2", "O-O", "Nb1c3x", "e2e5", "Qd1d3",
+                          "Pe4", "e4=Q", "N", "a1", "1-0", "*", "e2e4e4e4e4e4e4e4e4"}) {
+    EXPECT_TRUE(read_pgn_move(s, bad, &got).is_null()) << bad;
+  }
+}
+
+}  // namespace

@@ -55,5 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!p.exec_move(m, 0)) fuzz_fail("book move is illegal");
     }
   }
+  std::remove(name.c_str());
   return 0;
 }
