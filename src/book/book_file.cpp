@@ -8,6 +8,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 int64_t book_found_index = -1;
@@ -128,27 +130,75 @@ std::FILE* create_temp_beside(const std::string& target, std::string* name) {
   return nullptr;
 }
 
+namespace {
+
+// Reads n records from record number index into bytes: one positioned read where the platform
+// has one, so that a probe costs one system call and leaves the stream's position alone.
+bool read_records_at(std::FILE* f, int64_t index, int64_t n, unsigned char* bytes) {
+  const size_t size = static_cast<size_t>(n) * BOOK_REC_SIZE;
+#ifdef _WIN32
+  return book_seek(f, index * BOOK_REC_SIZE, SEEK_SET) == 0 && std::fread(bytes, 1, size, f) == size;
+#else
+  return pread(fileno(f), bytes, size, static_cast<off_t>(index * BOOK_REC_SIZE)) ==
+         static_cast<ssize_t>(size);
+#endif
+}
+
+bool read_record_at(std::FILE* f, int64_t index, book_rec* r) {
+  unsigned char bytes[BOOK_REC_SIZE];
+  if (!read_records_at(f, index, 1, bytes)) return false;
+  *r = decode_book_rec(bytes);
+  return true;
+}
+
+// Below this many records the rest of the search range is read in one go.
+constexpr int64_t BLOCK_RECORDS = 128;
+
+}  // namespace
+
 // A lower-bound binary search over record numbers: the first record whose key is not below the
 // target, read once more at the end, decides. About log2(count) + 1 reads.
 bool find_key(uint64_t key, int64_t count, book_rec* r, std::FILE* f, int64_t* index) {
   int64_t lo = 0, hi = count;
-  book_rec probe;
+  book_rec probe, upper;   // upper: the last record read whose key is not below the target
+  int64_t upper_at = -1;
+  unsigned char block[BLOCK_RECORDS * BOOK_REC_SIZE];
   while (lo < hi) {
+    if (hi - lo <= BLOCK_RECORDS && read_records_at(f, lo, hi - lo, block)) {
+      // The rest of the range is in memory: the same search without further reads.
+      const int64_t base = lo;
+      while (lo < hi) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        probe = decode_book_rec(&block[(mid - base) * BOOK_REC_SIZE]);
+        *r = probe;
+        if (probe.key < key) {
+          lo = mid + 1;
+        } else {
+          hi = mid;
+          upper = probe;
+          upper_at = mid;
+        }
+      }
+      break;
+    }
     const int64_t mid = lo + (hi - lo) / 2;
-    if (book_seek(f, mid * BOOK_REC_SIZE, SEEK_SET) != 0 || !read_book_rec(f, &probe)) {
+    if (!read_record_at(f, mid, &probe)) {
       hi = mid;  // an unreadable record ends the search below it
       continue;
     }
     *r = probe;
-    if (probe.key < key)
+    if (probe.key < key) {
       lo = mid + 1;
-    else
+    } else {
       hi = mid;
+      upper = probe;
+      upper_at = mid;
+    }
   }
   if (index) *index = lo;
-  if (lo < count && book_seek(f, lo * BOOK_REC_SIZE, SEEK_SET) == 0 && read_book_rec(f, &probe)) {
-    *r = probe;
-    if (probe.key == key) {
+  if (lo < count && (lo == upper_at || read_record_at(f, lo, &upper))) {
+    *r = upper;
+    if (upper.key == key) {
       book_seek(f, lo * BOOK_REC_SIZE, SEEK_SET);
       return true;
     }
