@@ -134,9 +134,11 @@ class chunk_folder {
   }
   void keep(const std::string& name) { files_.push_back(name); }
   ~chunk_folder() {
-    for (const std::string& name : files_)
-      if (std::remove(name.c_str()) != 0) std::printf("Error deleting %s\n", name.c_str());
     std::error_code ec;
+    for (const std::string& name : files_) {
+      fs::remove(name, ec);  // a chunk whose creation failed is not there: nothing to say
+      if (ec) std::printf("Error deleting %s\n", name.c_str());
+    }
     if (!path_.empty()) fs::remove(path_, ec);
   }
 
