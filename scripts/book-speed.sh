@@ -8,6 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 games=${1:-100000}
 seed=${2:-20261217}
+./scripts/install-deps.sh --book-speed
 polyglot=$(command -v polyglot || echo /usr/games/polyglot)
 nice cmake --build --preset release -j3 --target corvane random_pgn >/dev/null
 work=$(mktemp -d)

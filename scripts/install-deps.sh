@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing. With --match,
 # also those of the match under a real chess interface (scripts/xboard-match.sh): xboard, a
-# virtual X display and the fairymax engine as opponent.
+# virtual X display and the fairymax engine as opponent. With --book-speed, those of
+# scripts/book-speed.sh: polyglot as the book builder to compare with, and time.
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev clang libclang-rt-14-dev)
 if [ "${1:-}" = "--match" ]; then
   packages=(xboard xvfb xauth fairymax)
+elif [ "${1:-}" = "--book-speed" ]; then
+  packages=(polyglot pgn-extract time)
 fi
 missing=()
 for p in "${packages[@]}"; do
