@@ -31,8 +31,13 @@ const char* const HELP_TEXT =
 class private_game {
  public:
   private_game() {
+    // Constructing a game record sets up the standard start, which resets the castling masks
+    // that every position shares; the current game's masks are put back.
+    int masks[64];
+    std::memcpy(masks, castle_mask, sizeof masks);
     memory_ = std::calloc(1, sizeof(game_rec));
     if (memory_) g_ = new (memory_) game_rec;
+    std::memcpy(castle_mask, masks, sizeof masks);
     if (g_) {
       g_->book = 0;
       g_->book_learn_on = 0;
@@ -182,10 +187,10 @@ void edit_book(uint64_t, position* p) {
                   int(r.gambit), int(r.wins), int(r.losses));
       int seconds = 0;
       if (!ask_int(" Search time in seconds (0 = no search): ", &seconds)) return;
-      if (seconds != 0) {
+      if (seconds > 0) {
         std::printf(" Search of position *after* book move, so positive scores are bad! \n");
         position q = pos;
-        if (seconds > 0 && q.exec_move(m, 0)) {
+        if (q.exec_move(m, 0)) {
           game_copy.hold(q);
           const int limit = seconds > 3600000 ? 360000000 : seconds * 100;
           g->ts.search(q, limit, g->half_move, g);

@@ -166,6 +166,26 @@ TEST_F(book_edit, the_dialogue_ends_cleanly_at_every_prompt_and_on_bad_words) {
   }
 }
 
+TEST_F(book_edit, the_editor_leaves_the_games_castling_masks_alone) {
+  books({record(key_after("e4"), 30)});
+  start_position();
+  int saved[64];
+  std::memcpy(saved, castle_mask, sizeof saved);
+  castle_mask[H1] = 9;  // as a game with another castling rook would have them
+  castle_mask[A8] = 5;
+  int before[64];
+  std::memcpy(before, castle_mask, sizeof before);
+  position p = game.pos;
+  {
+    stdin_feed feed(book + "\n0\n");
+    testing::internal::CaptureStdout();
+    edit_book(p.hcode, &p);
+    testing::internal::GetCapturedStdout();
+  }
+  EXPECT_EQ(0, std::memcmp(before, castle_mask, sizeof before));
+  std::memcpy(castle_mask, saved, sizeof saved);
+}
+
 TEST_F(book_edit, the_search_runs_on_the_position_after_the_move_with_the_book_off) {
   // The position after e4 has a book reply; the editor's search must search all the same.
   books({record(key_after("e4"), 30), record(key_after("e4 e5"), 5)});
