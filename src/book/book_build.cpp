@@ -50,7 +50,10 @@ class pgn_words {
       if (c == '%' && at_line_start_) { skip_past('\n'); continue; }
       if (c == '(') { depth_++; continue; }
       if (c == ')') { if (depth_ > 0) depth_--; continue; }
+      const bool line_start = at_line_start_;
       read_word(c);
+      // A tag at the start of a line ends any variation left open by a missing ")".
+      if (word_[0] == '[' && line_start) depth_ = 0;
       if (depth_ > 0) continue;
       if (word_[0] == '[') { read_rest(); return TAG; }
       if (word_[0] == '#') { skip_past('\n'); return HASH_LINE; }

@@ -139,13 +139,38 @@ TEST_F(book_build, comments_variations_glyphs_and_marks_are_skipped_in_real_pgn)
 
 TEST_F(book_build, a_word_that_is_not_a_move_ends_the_counting_of_its_game_only) {
   const std::string pgn =
-      "[Event \"a\"]\n1. e4 e5 2. Qh5 Zz9 3. Nf3 *\n"
+      "[Event \"a\"]\n1. e4 e5 2. Qh5 Zz9 3. Nf3 ( 3. Bc4 *\n"
       "[Event \"b\"]\n1. d4 d5 *\n";
   const std::string book = file("stop.dat");
   ASSERT_TRUE(build(pgn, book, main_book(40, 1)));
   EXPECT_EQ(lookup(book, "e4 e5 Qh5").score, 1);
   EXPECT_EQ(read_book(book).size(), 5u);  // e4 e5 Qh5, d4 d5
   EXPECT_EQ(lookup(book, "d4 d5").score, 1);
+}
+
+TEST_F(book_build, every_game_of_debians_eco_file_is_read) {
+  const std::string eco = "/usr/share/pgn-extract/eco.pgn";
+  if (!fs::exists(eco)) GTEST_SKIP() << "pgn-extract is not installed";
+  // Each line's first move, read straight from the text: "1. b4 *" and the like.
+  std::ifstream in(eco);
+  std::map<std::string, int> first_moves;
+  std::string line;
+  int games = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind("1. ", 0) != 0) continue;
+    games++;
+    first_moves[line.substr(3, line.find(' ', 3) - 3)]++;
+  }
+  ASSERT_GT(games, 1000);
+  std::FILE* f = std::fopen(eco.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  const std::string book = file("eco.dat");
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(build_book_from(f, int64_t(fs::file_size(eco)), book, start_position(), main_book(1, 1)));
+  testing::internal::GetCapturedStdout();
+  std::fclose(f);
+  EXPECT_EQ(read_book(book).size(), first_moves.size());
+  for (const auto& [san, count] : first_moves) EXPECT_EQ(lookup(book, san).score, count) << san;
 }
 
 TEST_F(book_build, a_start_book_counts_only_the_marked_moves) {
