@@ -465,7 +465,7 @@ bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const 
   const int min_count = options.start_book ? 1 : options.min_count;
   chunk_folder folder;
   if (!folder.create()) {
-    std::printf("Error: no temporary folder for the book chunks\n");
+    std::printf("Error creating a temporary folder for the chunks: no book written\n");
     return false;
   }
   record_buffer buffer(std::max(options.buffer_records, 1));
@@ -480,7 +480,7 @@ bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const 
     const std::string name = folder.chunk_name(chunk);
     folder.keep(name);
     if (!write_records(name, buffer.data(), size_t(buffer.used()))) {
-      std::printf("Error writing chunk file %s\n", name.c_str());
+      std::printf("Error writing chunk file %s: no book written\n", name.c_str());
       return false;
     }
     chunks.push_back(name);
@@ -488,8 +488,7 @@ bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const 
     return true;
   };
 
-  bool reading = true;
-  for (pgn_words::kind k = words.next(); reading && k != pgn_words::END; k = words.next()) {
+  for (pgn_words::kind k = words.next(); k != pgn_words::END; k = words.next()) {
     if (k == pgn_words::TAG) {
       read_tag(words.word(), words.rest(), start, &g);
       continue;
@@ -534,7 +533,6 @@ bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const 
     if (buffer.full()) {
       if (chunk >= options.max_chunks) {
         std::printf("Too many positions: the rest of the input was not read\n");
-        reading = false;
         break;
       }
       std::printf("Sorting records for chunk %d\n", chunk);
@@ -565,7 +563,7 @@ bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const 
       std::FILE* f = std::fopen(name.c_str(), "wb");
       const bool ok = f && merge_chunks(group, f, false, 0);
       if (!f || std::fclose(f) != 0 || !ok) {
-        std::printf("Error merging chunk files into %s\n", name.c_str());
+        std::printf("Error merging chunk files into %s: no book written\n", name.c_str());
         return false;
       }
       for (const std::string& c : group) folder.forget(c);
