@@ -282,6 +282,13 @@ TEST_F(book_build, a_failed_build_writes_nothing_and_leaves_the_old_book_whole) 
   EXPECT_NE(printed2.find("no book written"), std::string::npos);
   // Nor in a folder that does not exist.
   EXPECT_FALSE(build("1. e4 *\n", file("no/such/book.dat"), main_book(40, 1)));
+  // No temporary folder can be made for the chunks.
+  setenv("TMPDIR", file("no/such/folder").c_str(), 1);
+  std::string printed3;
+  EXPECT_FALSE(build("1. e4 *\n", book, main_book(40, 1), &printed3));
+  EXPECT_NE(printed3.find("no book written"), std::string::npos);
+  setenv("TMPDIR", tmp.path().c_str(), 1);
+  EXPECT_EQ(read_bytes(book), before);
   for (const std::string& e : dir.entries()) EXPECT_TRUE(e == "old.dat" || e == "taken") << e;
 }
 
