@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -105,12 +106,6 @@ inline book_rec record(uint64_t key, int score, int gambit = 0, int wins = 10, i
   return r;
 }
 
-#endif
-
-#ifndef CORVANE_TESTS_BOOK_RANDOM_GAMES
-#define CORVANE_TESTS_BOOK_RANDOM_GAMES
-#include <algorithm>
-
 // PGN text of games played by a seeded random mover: at each half-move the moves are taken in
 // SAN order and the k-th is played with chance 1/2^(k+1), so that openings repeat near the root
 // and spread out further on. Every other game names the engine as one side; results rotate.
@@ -153,4 +148,5 @@ inline std::string random_games_pgn(unsigned seed, int games, int plies,
   }
   return text;
 }
+
 #endif
