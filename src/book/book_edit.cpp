@@ -193,6 +193,8 @@ void edit_book(uint64_t, position* p) {
         if (q.exec_move(m, 0)) {
           game_copy.hold(q);
           const int limit = seconds > 3600000 ? 360000000 : seconds * 100;
+          // The record's clocks hold just the time asked for, so the search takes that long.
+          g->timeleft[BLACK] = g->timeleft[WHITE] = static_cast<float>(limit);
           g->ts.search(q, limit, g->half_move, g);
           std::printf("\n");
         } else {
