@@ -2,12 +2,14 @@
 # Installs the Debian packages the build and the tests need, when any is missing. With --play,
 # only what building and playing need (a compiler and CMake). With --match, those of the match
 # under a real chess interface (scripts/xboard-match.sh): xboard, a virtual X display and the
-# fairymax engine as opponent.
+# fairymax engine as opponent. With --book-speed, those of scripts/book-speed.sh: polyglot as the
+# book builder to compare with, and time. The tests read Debian's eco.pgn from pgn-extract.
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev clang)
+packages=(cmake g++ make libgtest-dev clang pgn-extract)
 case "${1:-}" in
   --play) packages=(cmake g++ make) ;;
   --match) packages=(xboard xvfb xauth fairymax) ;;
+  --book-speed) packages=(polyglot pgn-extract time) ;;
 esac
 sudo_cmd=""
 [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"

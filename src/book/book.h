@@ -1,12 +1,11 @@
-// The opening book.
+// The opening book: book files and lookup, the choice of a book move, building a book from PGN
+// and the book editor.
 #ifndef CORVANE_BOOK_BOOK_H
 #define CORVANE_BOOK_BOOK_H
 
-#include <cstdint>
-
-#include "board/position.h"
-
-// A book move for the position, or 0 when the books give none.
-move opening_book(uint64_t key, position p, game_rec* g);
+#include "book/book_build.h"
+#include "book/book_choice.h"
+#include "book/book_edit.h"
+#include "book/book_file.h"
 
 #endif

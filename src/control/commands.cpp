@@ -16,6 +16,7 @@
 #include "search/hash.h"
 #include "search/search.h"
 #include "search/tb_probe.h"
+#include "book/book.h"
 
 namespace {
 
@@ -268,6 +269,16 @@ void cmd_usermove() {
 void cmd_save() { save_game(); }
 
 void cmd_takeback() { take_back(2); }
+
+// Builds a book from a PGN file, replaying its games from the standard starting position, which
+// the game is set to first.
+void cmd_build() {
+  game.setboard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 'w', "KQkq", "-");
+  build_book(game.pos);
+}
+
+// Edits a book file at the current position.
+void cmd_edit_book() { edit_book(game.pos.hcode, &game.pos); }
 void cmd_shout() {}
 
 // The words of the command table that the xboard protocol does not define; the protocol's
@@ -295,6 +306,8 @@ const command_entry COMMANDS[] = {
     {"setvalue", false, cmd_setvalue},
     {"performance", true, cmd_performance},
     {"usermove", false, cmd_usermove},
+    {"build", true, cmd_build},
+    {"edit_book", true, cmd_edit_book},
 };
 
 }  // namespace

@@ -1,0 +1,223 @@
+#include "book/book_file.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+
+#include "control/settings.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+int64_t book_found_index = -1;
+
+namespace {
+
+void put_le(unsigned char* out, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; i++) out[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+uint64_t get_le(const unsigned char* in, int bytes) {
+  uint64_t v = 0;
+  for (int i = bytes - 1; i >= 0; i--) v = v << 8 | in[i];
+  return v;
+}
+
+}  // namespace
+
+void encode_book_rec(const book_rec& r, unsigned char* out) {
+  put_le(out, r.key, 8);
+  if constexpr (learning_form) {
+    put_le(out + 8, static_cast<uint32_t>(r.score), 4);
+    put_le(out + 12, static_cast<uint32_t>(r.gambit), 4);
+    put_le(out + 16, static_cast<uint32_t>(r.wins), 4);
+    put_le(out + 20, 0, 4);
+  } else {
+    put_le(out + 8, r.score, 2);
+    put_le(out + 10, r.gambit, 2);
+    put_le(out + 12, r.wins, 2);
+    put_le(out + 14, r.losses, 2);
+  }
+}
+
+book_rec decode_book_rec(const unsigned char* in) {
+  book_rec r;
+  r.key = get_le(in, 8);
+  if constexpr (learning_form) {
+    r.score = static_cast<int32_t>(static_cast<uint32_t>(get_le(in + 8, 4)));
+    r.gambit = static_cast<int32_t>(static_cast<uint32_t>(get_le(in + 12, 4)));
+    r.wins = static_cast<int32_t>(static_cast<uint32_t>(get_le(in + 16, 4)));
+  } else {
+    r.score = static_cast<uint16_t>(get_le(in + 8, 2));
+    r.gambit = static_cast<uint16_t>(get_le(in + 10, 2));
+    r.wins = static_cast<uint16_t>(get_le(in + 12, 2));
+    r.losses = static_cast<uint16_t>(get_le(in + 14, 2));
+  }
+  return r;
+}
+
+bool read_book_rec(std::FILE* f, book_rec* r) {
+  unsigned char bytes[BOOK_REC_SIZE];
+  if (std::fread(bytes, 1, sizeof bytes, f) != sizeof bytes) return false;
+  *r = decode_book_rec(bytes);
+  return true;
+}
+
+bool write_book_rec(std::FILE* f, const book_rec& r) {
+  unsigned char bytes[BOOK_REC_SIZE];
+  encode_book_rec(r, bytes);
+  return std::fwrite(bytes, 1, sizeof bytes, f) == sizeof bytes;
+}
+
+int book_seek(std::FILE* f, int64_t offset, int whence) {
+#ifdef _WIN32
+  return _fseeki64(f, offset, whence);
+#else
+  return fseeko(f, static_cast<off_t>(offset), whence);
+#endif
+}
+
+int64_t book_tell(std::FILE* f) {
+#ifdef _WIN32
+  return _ftelli64(f);
+#else
+  return static_cast<int64_t>(ftello(f));
+#endif
+}
+
+int64_t book_record_count(std::FILE* f) {
+  if (book_seek(f, 0, SEEK_END) != 0) return 0;
+  const int64_t size = book_tell(f);
+  book_seek(f, 0, SEEK_SET);
+  return size > 0 ? size / BOOK_REC_SIZE : 0;
+}
+
+std::FILE* open_book(const char* name) {
+  const std::string in_program_directory = std::string(exec_path) + name;
+  std::FILE* f = std::fopen(in_program_directory.c_str(), "rb");
+  if (!f) f = std::fopen(name, "rb");
+  return f;
+}
+
+bool replace_file(const std::string& temp, const std::string& target) {
+#ifdef _WIN32
+  return MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+  return std::rename(temp.c_str(), target.c_str()) == 0;
+#endif
+}
+
+std::FILE* create_temp_beside(const std::string& target, std::string* name) {
+  static std::atomic<unsigned> serial{0};
+  const auto ticks = static_cast<unsigned long long>(
+      std::chrono::steady_clock::now().time_since_epoch().count());
+  for (int attempt = 0; attempt < 100; attempt++) {
+    *name = target + ".tmp" + std::to_string((ticks + serial++ * 7919ULL) % 1000000007ULL);
+#ifdef _WIN32
+    if (std::FILE* existing = std::fopen(name->c_str(), "rb")) {
+      std::fclose(existing);
+      continue;
+    }
+    if (std::FILE* f = std::fopen(name->c_str(), "wb")) return f;
+#else
+    if (std::FILE* f = std::fopen(name->c_str(), "wbx")) return f;
+#endif
+  }
+  name->clear();
+  return nullptr;
+}
+
+namespace {
+
+// Reads n records from record number index into bytes: one positioned read where the platform
+// has one, so that a probe costs one system call and leaves the stream's position alone.
+bool read_records_at(std::FILE* f, int64_t index, int64_t n, unsigned char* bytes) {
+  const size_t size = static_cast<size_t>(n) * BOOK_REC_SIZE;
+#ifdef _WIN32
+  return book_seek(f, index * BOOK_REC_SIZE, SEEK_SET) == 0 && std::fread(bytes, 1, size, f) == size;
+#else
+  return pread(fileno(f), bytes, size, static_cast<off_t>(index * BOOK_REC_SIZE)) ==
+         static_cast<ssize_t>(size);
+#endif
+}
+
+bool read_record_at(std::FILE* f, int64_t index, book_rec* r) {
+  unsigned char bytes[BOOK_REC_SIZE];
+  if (!read_records_at(f, index, 1, bytes)) return false;
+  *r = decode_book_rec(bytes);
+  return true;
+}
+
+// Below this many records the rest of the search range is read in one go.
+constexpr int64_t BLOCK_RECORDS = 128;
+
+}  // namespace
+
+// A lower-bound binary search over record numbers: the first record whose key is not below the
+// target, read once more at the end, decides. About log2(count) + 1 reads.
+bool find_key(uint64_t key, int64_t count, book_rec* r, std::FILE* f, int64_t* index) {
+  int64_t lo = 0, hi = count;
+  book_rec probe, upper;   // upper: the last record read whose key is not below the target
+  int64_t upper_at = -1;
+  unsigned char block[BLOCK_RECORDS * BOOK_REC_SIZE];
+  while (lo < hi) {
+    if (hi - lo <= BLOCK_RECORDS && read_records_at(f, lo, hi - lo, block)) {
+      // The rest of the range is in memory: the same search without further reads.
+      const int64_t base = lo;
+      while (lo < hi) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        probe = decode_book_rec(&block[(mid - base) * BOOK_REC_SIZE]);
+        *r = probe;
+        if (probe.key < key) {
+          lo = mid + 1;
+        } else {
+          hi = mid;
+          upper = probe;
+          upper_at = mid;
+        }
+      }
+      break;
+    }
+    const int64_t mid = lo + (hi - lo) / 2;
+    if (!read_record_at(f, mid, &probe)) {
+      hi = mid;  // an unreadable record ends the search below it
+      continue;
+    }
+    *r = probe;
+    if (probe.key < key) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+      upper = probe;
+      upper_at = mid;
+    }
+  }
+  if (index) *index = lo;
+  if (lo < count && (lo == upper_at || read_record_at(f, lo, &upper))) {
+    *r = upper;
+    if (upper.key == key) {
+      book_seek(f, lo * BOOK_REC_SIZE, SEEK_SET);
+      return true;
+    }
+  }
+  r->key = key;
+  return false;
+}
+
+int find_record(const position& p, move m, int64_t count, book_rec* buffer, std::FILE* f) {
+  position next = p;
+  if (!next.exec_move(m, 0)) return 0;
+  int64_t index = -1;
+  if (!find_key(next.hcode, count, buffer, f, &index)) return 0;
+  book_found_index = index;
+  return 1;
+}
+
+int comp_book_rec(const void* a, const void* b) {
+  const uint64_t ka = static_cast<const book_rec*>(a)->key;
+  const uint64_t kb = static_cast<const book_rec*>(b)->key;
+  return ka < kb ? -1 : ka > kb ? 1 : 0;
+}

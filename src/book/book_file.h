@@ -1,0 +1,79 @@
+// Book files: the record, its byte layout, where the two books are looked for, and the lookup of
+// the record for a position and a move.
+//
+// A record names the position a book move leads to, by that position's hash key, with the counts
+// gathered when the book was built. A file is nothing but records sorted by key (unsigned), each
+// key once, with no header. Records are read and written field by field, little-endian, so the
+// files are the same on every platform whatever the compiler's struct layout.
+#ifndef CORVANE_BOOK_BOOK_FILE_H
+#define CORVANE_BOOK_BOOK_FILE_H
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <type_traits>
+
+#include "board/form.h"
+#include "board/position.h"
+
+// The width of the counting fields: unsigned 16-bit in the console form, signed 32-bit in the
+// learning form (whose records have no losses and carry four bytes of padding).
+using book_count_t = std::conditional_t<learning_form, int32_t, uint16_t>;
+
+struct book_rec {
+  uint64_t key = 0;         // hash key of the position after the move
+  book_count_t score = 0;   // how often the move was counted; 0 (or less) means never play
+  book_count_t gambit = 0;  // gambit flag, set in the editor
+  book_count_t wins = 0;    // games the engine won after the move
+  book_count_t losses = 0;  // games the engine lost after the move (console form only)
+};
+
+// Bytes of one record in a file: 16 in the console form, 24 in the learning form.
+constexpr int BOOK_REC_SIZE = learning_form ? 24 : 16;
+// The largest value a counting field holds.
+constexpr int64_t BOOK_COUNT_MAX = learning_form ? INT32_MAX : UINT16_MAX;
+
+// The record codec: the one place that knows the byte layout.
+void encode_book_rec(const book_rec& r, unsigned char* out);  // BOOK_REC_SIZE bytes
+book_rec decode_book_rec(const unsigned char* in);
+
+// One record at the stream's position; false on a short read or a failed write.
+bool read_book_rec(std::FILE* f, book_rec* r);
+bool write_book_rec(std::FILE* f, const book_rec& r);
+
+// 64-bit file positioning (byte offsets beyond 2 GB included); 0 on success, as fseek.
+int book_seek(std::FILE* f, int64_t offset, int whence);
+int64_t book_tell(std::FILE* f);
+
+// Number of whole records in the open file (a trailing partial record is never read); the stream
+// is left at the start of the file.
+int64_t book_record_count(std::FILE* f);
+
+// Opens the book file name for binary reading: in the program directory first, then in the
+// working directory. Null when neither opens.
+std::FILE* open_book(const char* name);
+
+// Replaces the file target by the complete file temp (same directory); false when that fails,
+// in which case target is untouched.
+bool replace_file(const std::string& temp, const std::string& target);
+
+// Creates a new, empty temporary file beside target for binary writing, its name in *name; null
+// when none can be created.
+std::FILE* create_temp_beside(const std::string& target, std::string* name);
+
+// Looks up the record of key among count records: true when found, with *r the record and the
+// stream at its start; false when not found, with r->key set to key and the other fields those of
+// the last record read. *index gets the found record's number (or the place the key would take).
+bool find_key(uint64_t key, int64_t count, book_rec* r, std::FILE* f, int64_t* index = nullptr);
+
+// Looks up the record of the position that m produces in p, as find_key does; 0 at once, with
+// *buffer and the stream untouched, when m is illegal in p. Returns 1 when found.
+int find_record(const position& p, move m, int64_t count, book_rec* buffer, std::FILE* f);
+
+// Record number of the record the last successful find_record found.
+extern int64_t book_found_index;
+
+// Orders two records by key, unsigned: -1, 0 or 1.
+int comp_book_rec(const void* a, const void* b);
+
+#endif

@@ -1,0 +1,436 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "../control/stdin_feed.h"
+#include "book/book_build.h"
+#include "book_test_util.h"
+
+namespace {
+
+// Builds from PGN text with options; the captured console output in *printed.
+bool build(const std::string& pgn_text, const std::string& out, build_options options,
+           std::string* printed = nullptr) {
+  std::FILE* in = std::tmpfile();
+  std::fwrite(pgn_text.data(), 1, pgn_text.size(), in);
+  std::rewind(in);
+  testing::internal::CaptureStdout();
+  const bool ok = build_book_from(in, int64_t(pgn_text.size()), out, start_position(), options);
+  const std::string text = testing::internal::GetCapturedStdout();
+  if (printed) *printed = text;
+  std::fclose(in);
+  return ok;
+}
+
+build_options main_book(int depth, int min_count) {
+  build_options o;
+  o.depth = depth;
+  o.min_count = min_count;
+  return o;
+}
+
+// The record of the position after moves, or a record with score -1 when the book has none.
+struct found { int score, wins, losses; };
+found lookup(const std::string& book, const std::string& moves) {
+  std::FILE* f = std::fopen(book.c_str(), "rb");
+  if (!f) return {-1, 0, 0};
+  book_rec r;
+  const bool hit = find_key(key_after(moves), book_record_count(f), &r, f);
+  std::fclose(f);
+  if (!hit) return {-1, 0, 0};
+  return {int(r.score), int(r.wins), int(r.losses)};
+}
+
+// The books' temporary folders go to a private folder, so that leftovers can be seen.
+class book_build : public ::testing::Test {
+ protected:
+  scratch_dir dir;
+  scratch_dir tmp;
+  std::string saved_tmpdir;
+  void SetUp() override {
+    const char* t = std::getenv("TMPDIR");
+    saved_tmpdir = t ? t : "";
+    setenv("TMPDIR", tmp.path().c_str(), 1);
+  }
+  void TearDown() override {
+    EXPECT_TRUE(tmp.entries().empty()) << "temporary files left behind";
+    if (saved_tmpdir.empty()) unsetenv("TMPDIR"); else setenv("TMPDIR", saved_tmpdir.c_str(), 1);
+  }
+  std::string file(const std::string& name) { return dir.file(name); }
+};
+
+const char* const RESULTS_PGN =
+    "[Event \"won as White\"]\n[White \"Corvane\"]\n[Black \"Someone\"]\n[Result \"1-0\"]\n\n"
+    "1. e4 e5 2. Nf3 Nc6 1-0\n\n"
+    "[Event \"won as Black\"]\n[White \"Someone\"]\n[Black \"Corvane 1.0\"]\n[Result \"0-1\"]\n\n"
+    "1. e4 c5 2. Nf3 0-1\n\n"
+    "[Event \"drawn\"]\n[White \"Corvane\"]\n[Black \"Someone\"]\n[Result \"1/2-1/2\"]\n\n"
+    "1. d4 d5 1/2-1/2\n\n"
+    "[Event \"lost as White\"]\n[White \"Corvane\"]\n[Black \"Someone\"]\n[Result \"0-1\"]\n\n"
+    "1. d4 Nf6 0-1\n\n"
+    "[Event \"not ours: other capitals\"]\n[White \"corvane\"]\n[Black \"Someone\"]\n[Result \"1-0\"]\n\n"
+    "1. e4 e5 2. Nf3 Nf6 3. Nxe5 1-0\n";
+
+TEST_F(book_build, counts_moves_and_the_engines_wins_and_losses_by_side_and_result) {
+  const std::string book = file("results.dat");
+  ASSERT_TRUE(build(RESULTS_PGN, book, main_book(40, 0)));
+  struct expect { const char* moves; found f; };
+  const expect cases[] = {
+      {"e4", {3, 11, 10}},           // our win as White; the other two games change no results
+      {"e4 e5", {2, 10, 10}},        // Black's move in a game we won as White
+      {"e4 c5", {1, 11, 10}},        // our winning move as Black
+      {"e4 c5 Nf3", {1, 10, 10}},
+      {"d4", {2, 10, 11}},           // drawn once, lost once as White
+      {"d4 Nf6", {1, 10, 10}},
+      {"e4 e5 Nf3 Nf6 Nxe5", {1, 10, 10}},
+      {"c4", {-1, 0, 0}},
+  };
+  for (const expect& c : cases) {
+    SCOPED_TRACE(c.moves);
+    const found f = lookup(book, c.moves);
+    EXPECT_EQ(f.score, c.f.score);
+    if (f.score >= 0) {
+      EXPECT_EQ(f.wins, c.f.wins);
+      EXPECT_EQ(f.losses, c.f.losses);
+    }
+  }
+  // Keys ascend strictly.
+  std::vector<book_rec> all = read_book(book);
+  for (size_t i = 1; i < all.size(); i++) EXPECT_LT(all[i - 1].key, all[i].key);
+}
+
+TEST_F(book_build, line_depth_and_minimum_count_select_the_records) {
+  struct select_case { int depth, min_count; const char* moves; bool kept; };
+  const select_case cases[] = {
+      {2, 1, "e4 e5", true},     {2, 1, "e4 e5 Nf3", false},  // the third half-move is cut
+      {3, 1, "e4 e5 Nf3", true},
+      {40, 3, "e4", true},       {40, 4, "e4", false},        // e4 was played 3 times
+      {40, 2, "d4", true},       {40, 2, "e4 c5", false},
+      {40, -5, "e4 c5", true},
+  };
+  for (const select_case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.depth << " " << c.min_count << " " << c.moves);
+    const std::string book = file("select.dat");
+    ASSERT_TRUE(build(RESULTS_PGN, book, main_book(c.depth, c.min_count)));
+    EXPECT_EQ(lookup(book, c.moves).score >= 0, c.kept);
+  }
+}
+
+TEST_F(book_build, comments_variations_glyphs_and_marks_are_skipped_in_real_pgn) {
+  const std::string clean =
+      "[Event \"x\"]\n[White \"Corvane\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n"
+      "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 1-0\n";
+  const std::string messy =
+      "{ A file comment that names moves: Nf3 d4 }\r\n"
+      "[Event \"x\"]\r\n[White \"Corvane\"]\r\n[Black \"B\"]\r\n[Result \"1-0\"]\r\n\r\n"
+      "1. e4 {+0.25/10 0.5s} e5 {-0.10/9 0.4s} 2.Nf3!? $1 Nc6?! ; Nf6 would be a move here\r\n"
+      "3. Bb5 (3. Bc4 Bc5 (3... Nf6) 4. c3) 3... a6 4.Ba4{comment}Nf6 5. O-O! Be7 $14 1-0\r\n"
+      "% an escape line: e4 e5\r\n" +
+      std::string(5000, ' ') + "\r\n";
+  const std::string a = file("clean.dat"), b = file("messy.dat");
+  ASSERT_TRUE(build(clean, a, main_book(40, 1)));
+  ASSERT_TRUE(build(messy, b, main_book(40, 1)));
+  EXPECT_EQ(read_book(a).size(), 10u);
+  EXPECT_EQ(read_bytes(a), read_bytes(b));
+  EXPECT_EQ(lookup(b, "e4 e5 Nf3 Nc6 Bb5 a6 Ba4 Nf6 O-O Be7").score, 1);
+  EXPECT_EQ(lookup(b, "e4").wins, 11);
+}
+
+TEST_F(book_build, a_word_that_is_not_a_move_ends_the_counting_of_its_game_only) {
+  const std::string pgn =
+      "[Event \"a\"]\n1. e4 e5 2. Qh5 Zz9 3. Nf3 ( 3. Bc4 *\n"
+      "[Event \"b\"]\n1. d4 d5 *\n";
+  const std::string book = file("stop.dat");
+  ASSERT_TRUE(build(pgn, book, main_book(40, 1)));
+  EXPECT_EQ(lookup(book, "e4 e5 Qh5").score, 1);
+  EXPECT_EQ(read_book(book).size(), 5u);  // e4 e5 Qh5, d4 d5
+  EXPECT_EQ(lookup(book, "d4 d5").score, 1);
+}
+
+TEST_F(book_build, every_game_of_debians_eco_file_is_read) {
+  const std::string eco = "/usr/share/pgn-extract/eco.pgn";
+  if (!fs::exists(eco)) GTEST_SKIP() << "pgn-extract is not installed";
+  // Each line's first move, read straight from the text: "1. b4 *" and the like.
+  std::ifstream in(eco);
+  std::map<std::string, int> first_moves;
+  std::string line;
+  int games = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind("1. ", 0) != 0) continue;
+    games++;
+    first_moves[line.substr(3, line.find(' ', 3) - 3)]++;
+  }
+  ASSERT_GT(games, 1000);
+  std::FILE* f = std::fopen(eco.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  const std::string book = file("eco.dat");
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(build_book_from(f, int64_t(fs::file_size(eco)), book, start_position(), main_book(1, 1)));
+  testing::internal::GetCapturedStdout();
+  std::fclose(f);
+  EXPECT_EQ(read_book(book).size(), first_moves.size());
+  for (const auto& [san, count] : first_moves) EXPECT_EQ(lookup(book, san).score, count) << san;
+}
+
+TEST_F(book_build, a_start_book_counts_only_the_marked_moves) {
+  build_options start;
+  start.start_book = true;
+  start.depth = 2;        // not used by a start book
+  start.min_count = 50;   // neither
+  const std::string book = file("start.dat");
+  ASSERT_TRUE(build("[Event \"s\"]\n1. e4! e5 2. Nf3! Nc6 3. Bb5 a6 4. Ba4! *\n"
+                    "[Event \"t\"]\n1. d4 d5 *\n", book, start));
+  EXPECT_EQ(lookup(book, "e4").score, 1);
+  EXPECT_EQ(lookup(book, "e4 e5").score, -1);
+  EXPECT_EQ(lookup(book, "e4 e5 Nf3").score, 1);
+  EXPECT_EQ(lookup(book, "e4 e5 Nf3 Nc6 Bb5 a6 Ba4").score, 1);
+  EXPECT_EQ(lookup(book, "d4").score, -1);
+  EXPECT_EQ(read_book(book).size(), 3u);
+}
+
+TEST_F(book_build, chunk_size_does_not_change_the_book_and_matches_a_direct_count) {
+  std::vector<std::vector<uint64_t>> keys;
+  const std::string pgn = random_games_pgn(7, 300, 24, &keys);
+  build_options small = main_book(20, 2), large = main_book(20, 2);
+  small.buffer_records = 8;
+  small.merge_fan_in = 3;  // several merge passes
+  const std::string a = file("small.dat"), b = file("large.dat");
+  std::string printed;
+  ASSERT_TRUE(build(pgn, a, small, &printed));
+  EXPECT_NE(printed.find("Sorting records for chunk 2\n"), std::string::npos);
+  ASSERT_TRUE(build(pgn, b, large));
+  EXPECT_EQ(read_bytes(a), read_bytes(b));
+
+  // A direct count: every position within the depth counted once per visit, and a win or a loss
+  // when the engine made the move in a decided game (game n: the engine is White when n % 4 is 0,
+  // Black when it is 2; the result is 1-0, 0-1, 1/2-1/2 by n % 3).
+  std::map<uint64_t, book_rec> expected;
+  for (size_t n = 0; n < keys.size(); n++) {
+    for (size_t ply = 0; ply < keys[n].size() && ply < 20; ply++) {
+      book_rec& r = expected[keys[n][ply]];
+      if (r.score == 0) r = record(keys[n][ply], 0);
+      r.score++;
+      const bool white_moved = ply % 2 == 0;
+      const bool ours = white_moved ? n % 4 == 0 : n % 4 == 2;
+      if (ours && n % 3 != 2) {
+        if ((n % 3 == 0) == white_moved) r.wins++; else r.losses++;
+      }
+    }
+  }
+  std::vector<book_rec> want;
+  for (const auto& [key, r] : expected)
+    if (r.score >= 2) want.push_back(r);
+  std::vector<book_rec> all = read_book(b);
+  ASSERT_GT(all.size(), 100u);
+  ASSERT_EQ(all.size(), want.size());
+  for (size_t i = 0; i < all.size(); i++) {
+    ASSERT_EQ(all[i].key, want[i].key) << i;
+    EXPECT_EQ(all[i].score, want[i].score) << i;
+    EXPECT_EQ(all[i].wins, want[i].wins) << i;
+    EXPECT_EQ(all[i].losses, want[i].losses) << i;
+  }
+}
+
+TEST_F(book_build, scores_of_one_key_in_two_chunks_add_up_to_the_cap) {
+  // 40,000 games of 1. e4 in each of two chunks (a new position fills each buffer in between).
+  std::string pgn;
+  for (int chunk = 0; chunk < 2; chunk++) {
+    for (int i = 0; i < 40000; i++) pgn += "[Event \"e\"]\n1. e4 *\n";
+    pgn += "[Event \"f\"]\n1. d4 d5 2. c4 e6 *\n";
+  }
+  build_options o = main_book(40, 1);
+  o.buffer_records = 4;
+  const std::string book = file("cap.dat");
+  ASSERT_TRUE(build(pgn, book, o));
+  const found e4 = lookup(book, "e4");
+  EXPECT_EQ(e4.score, 65535);
+  EXPECT_EQ(e4.wins, 10);  // the fresh ten wins and losses count once, not once per chunk
+  EXPECT_EQ(e4.losses, 10);
+  EXPECT_EQ(lookup(book, "d4 d5 c4").score, 2);
+}
+
+TEST_F(book_build, the_chunk_limit_says_that_the_rest_was_not_read) {
+  build_options o = main_book(40, 1);
+  o.buffer_records = 2;
+  o.max_chunks = 2;
+  std::string printed;
+  const std::string book = file("limit.dat");
+  ASSERT_TRUE(build("[Event \"a\"]\n1. e4 e5 2. Nf3 Nc6 3. Bb5 *\n", book, o, &printed));
+  EXPECT_NE(printed.find("the rest of the input was not read"), std::string::npos);
+  EXPECT_EQ(read_book(book).size(), 4u);
+  EXPECT_EQ(lookup(book, "e4 e5 Nf3 Nc6").score, 1);
+}
+
+TEST_F(book_build, a_failed_build_writes_nothing_and_leaves_the_old_book_whole) {
+  const std::string book = file("old.dat");
+  write_book(book, {record(1, 1), record(2, 2)});
+  const std::string before = read_bytes(book);
+  // The input cannot be read (a folder).
+  std::FILE* in = std::fopen(dir.path().c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(build_book_from(in, 0, book, start_position(), main_book(40, 1)));
+  const std::string printed = testing::internal::GetCapturedStdout();
+  std::fclose(in);
+  EXPECT_NE(printed.find("Error reading"), std::string::npos);
+  EXPECT_EQ(read_bytes(book), before);
+  // The output cannot be put in place (a folder stands there).
+  fs::create_directory(file("taken"));
+  std::string printed2;
+  EXPECT_FALSE(build("1. e4 *\n", file("taken"), main_book(40, 1), &printed2));
+  EXPECT_NE(printed2.find("no book written"), std::string::npos);
+  // Nor in a folder that does not exist.
+  EXPECT_FALSE(build("1. e4 *\n", file("no/such/book.dat"), main_book(40, 1)));
+  // No temporary folder can be made for the chunks.
+  setenv("TMPDIR", file("no/such/folder").c_str(), 1);
+  std::string printed3;
+  EXPECT_FALSE(build("1. e4 *\n", book, main_book(40, 1), &printed3));
+  EXPECT_NE(printed3.find("no book written"), std::string::npos);
+  setenv("TMPDIR", tmp.path().c_str(), 1);
+  EXPECT_EQ(read_bytes(book), before);
+  for (const std::string& e : dir.entries()) EXPECT_TRUE(e == "old.dat" || e == "taken") << e;
+}
+
+TEST_F(book_build, an_input_without_moves_gives_an_empty_book) {
+  const std::string book = file("empty.dat");
+  ASSERT_TRUE(build("[Event \"none\"]\n{ nothing } *\n", book, main_book(40, 1)));
+  EXPECT_TRUE(fs::exists(book));
+  EXPECT_EQ(fs::file_size(book), 0u);
+}
+
+// The dialogue through standard input.
+std::string dialogue(const std::string& answers) {
+  stdin_feed feed(answers);
+  testing::internal::CaptureStdout();
+  build_book(start_position());
+  return testing::internal::GetCapturedStdout();
+}
+
+TEST_F(book_build, the_dialogue_asks_its_questions_and_builds) {
+  const std::string pgn = file("in.pgn"), book = file("out.dat");
+  write_text(pgn, RESULTS_PGN);
+  const std::string printed = dialogue(pgn + "\nn\n40\n2\n" + book + "\n");
+  EXPECT_EQ(printed,
+            " Enter name of book text file: "
+            " Will this be a starting book\n  (special format for pgn file, see start.pgn)? (y/n): "
+            " Enter line depth of book: "
+            " Enter the minimum number of times a move must be played: "
+            " Enter the name for the output book: "
+            " Building book.... please wait.\n"
+            "Sorting records for last chunk\n Writing book file...\n");
+  EXPECT_EQ(lookup(book, "e4").score, 3);
+  EXPECT_EQ(lookup(book, "e4 c5").score, -1);
+  // A start book skips the depth and count questions.
+  const std::string start_book = file("start.dat");
+  write_text(pgn, "1. e4! e5 *\n");
+  EXPECT_EQ(dialogue(pgn + "\ny\n" + start_book + "\n"),
+            " Enter name of book text file: "
+            " Will this be a starting book\n  (special format for pgn file, see start.pgn)? (y/n): "
+            " Enter the name for the output book: "
+            " Building book.... please wait.\n"
+            "Sorting records for last chunk\n Writing book file...\n");
+  EXPECT_EQ(read_book(start_book).size(), 1u);
+}
+
+TEST_F(book_build, the_dialogue_ends_cleanly_on_bad_or_missing_answers) {
+  const std::string pgn = file("in.pgn"), book = file("out.dat");
+  write_text(pgn, RESULTS_PGN);
+  struct answer_case { std::string input; const char* says; };
+  const answer_case cases[] = {
+      {"", "Input ended"},
+      {pgn + "\n", "Input ended"},
+      {pgn + "\nn\n", "Input ended"},
+      {pgn + "\nn\n40\n", "Input ended"},
+      {pgn + "\nn\n40\n1\n", "Input ended"},
+      {pgn + "\nn\nforty\n1\n" + book + "\n", "Not a number"},
+      {pgn + "\nn\n40\nmany\n" + book + "\n", "Not a number"},
+      {std::string(6000, 'x') + "\n", "Answer too long"},
+      {file("missing.pgn") + "\nn\n40\n1\n" + book + "\n", "File not found!\n"},
+      {pgn + "\nn\n40\n1\n" + pgn + "\n", "must not be the input file"},
+  };
+  for (const answer_case& c : cases) {
+    SCOPED_TRACE(c.input.substr(0, 80));
+    const std::string printed = dialogue(c.input);
+    EXPECT_NE(printed.find(c.says), std::string::npos) << printed;
+    EXPECT_FALSE(fs::exists(book));
+  }
+  EXPECT_EQ(read_bytes(pgn), RESULTS_PGN);
+}
+
+}  // namespace
+
+namespace {
+
+std::string coordinates(move m) {
+  std::string s;
+  s += char('a' + file_of(m.from));
+  s += char('1' + rank_of(m.from));
+  s += char('a' + file_of(m.to));
+  s += char('1' + rank_of(m.to));
+  if (m.type & MOVE_PROMOTE) s += " pnbrqk"[m.promote & 7];
+  return s;
+}
+
+TEST(pgn_moves, every_legal_move_reads_back_from_its_san_and_coordinates) {
+  // Positions along seeded random games, with promotions, castling and en passant among them,
+  // and a few set-ups for the rarer cases.
+  std::vector<position> positions;
+  std::vector<std::vector<uint64_t>> keys;
+  std::mt19937 rng(99);
+  for (int g = 0; g < 60; g++) {
+    position p = start_position();
+    for (int ply = 0; ply < 120; ply++) {
+      positions.push_back(p);
+      move_list list;
+      p.allmoves(&list, &game.ts);
+      std::vector<move> legal;
+      for (int i = 0; i < list.count; i++) {
+        position c = p;
+        if (c.exec_move(list.mv[i].m, 0)) legal.push_back(list.mv[i].m);
+      }
+      if (legal.empty()) break;
+      p.exec_move(legal[rng() % legal.size()], 0);
+    }
+  }
+  const char* fens[][2] = {
+      {"r3k2r/1P6/8/2pP4/8/8/6p1/R3K2R", "w"},  // castling both ways, promotions with capture
+      {"4k3/8/8/8/3pP3/8/8/4K3", "b"},           // en passant after e2-e4 (set below)
+      {"N3k3/8/8/8/8/8/8/N3K2N", "w"},           // three knights: full-square disambiguation
+      {"1k6/8/8/8/8/8/8/R3K2R", "w"},
+  };
+  for (auto& f : fens) {
+    game.setboard(f[0], f[1][0], "KQkq", f[1][0] == 'b' ? "e3" : "-");
+    positions.push_back(game.pos);
+  }
+  int checked = 0;
+  for (const position& p : positions) {
+    position gen = p;
+    move_list list;
+    gen.allmoves(&list, &game.ts);
+    for (int i = 0; i < list.count; i++) {
+      const move m = list.mv[i].m;
+      position want = p;
+      if (!want.exec_move(m, 0)) continue;
+      char san[16];
+      gen = p;
+      gen.print_move(m, san, &game.ts);
+      for (const std::string& text : {std::string(san), coordinates(m), std::string(san) + "!?"}) {
+        position got;
+        const move read = read_pgn_move(p, text.c_str(), &got);
+        ASSERT_EQ(read.code(), m.code()) << text;
+        ASSERT_EQ(got.hcode, want.hcode) << text;
+        checked++;
+      }
+    }
+  }
+  EXPECT_GT(checked, 20000);
+  position s = start_position();
+  position got;
+  for (const char* bad : {"", "e5", "Zz9", "e9", "Nf", "exd", "Ke2", "O-O", "Nb1c3x", "e2e5", "Qd1d3",
+                          "Pe4", "e4=Q", "N", "a1", "1-0", "*", "e2e4e4e4e4e4e4e4e4"}) {
+    EXPECT_TRUE(read_pgn_move(s, bad, &got).is_null()) << bad;
+  }
+}
+
+}  // namespace

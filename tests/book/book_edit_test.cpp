@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "../control/stdin_feed.h"
+#include "book/book_edit.h"
+#include "book_test_util.h"
+#include "control/settings.h"
+#include "search/hash.h"
+
+namespace {
+
+class book_edit : public ::testing::Test {
+ protected:
+  scratch_dir dir;
+  std::string book = dir.file("edit.dat");
+  static void SetUpTestSuite() {
+    if (!hash_table) set_hash_size(16);
+  }
+  void TearDown() override { post = 0; }
+  // Runs the editor at the position after moves with the answers; what it printed.
+  std::string run(const std::string& moves, const std::string& answers) {
+    position p = after(moves);
+    stdin_feed feed(answers);
+    testing::internal::CaptureStdout();
+    edit_book(p.hcode, &p);
+    return testing::internal::GetCapturedStdout();
+  }
+  void books(std::vector<book_rec> records) {
+    std::sort(records.begin(), records.end(), [](const book_rec& a, const book_rec& b) { return a.key < b.key; });
+    write_book(book, records);
+  }
+};
+
+const char* const HELP =
+    "******************* Book Editing Mode ***********************\n"
+    "Each move in the book has a \"score\" and a \"gambit flag\".\n"
+    "The frequency with which moves are played is given by its\n"
+    "percentage (which is computed from the scores of all the moves).\n"
+    "A move with a percentage of 0, has a less than a 0.1% chance\n"
+    "of being played.  To prevent such a move entirely, its\n"
+    "raw score must be set to zero (via editing). The gambit flag\n"
+    "determines whether a quick blunder search will be done before\n"
+    "the move is played in a game.  To play this move as a gambit\n"
+    "and skip the blunder search, set the \"gambit flag\" to 1.\n"
+    "A blunder search is never done on a move from the starting book.\n"
+    "To add a move to the book, simply try to edit that move.\n";
+
+TEST_F(book_edit, a_percentage_edit_sets_the_raw_score_and_a_new_move_is_added_in_order) {
+  books({record(key_after("e4"), 30), record(key_after("d4"), 70, 1)});
+  const std::string printed = run("", book + "\ne4\n0\ny\n50\n1\n12\n10\nNf3\ny\n5\n0\n0\n");
+  const std::string prompt = "\nEnter a move to be edited/investigated (0 = quit): ";
+  EXPECT_EQ(printed,
+            std::string(" Enter book file to modify: ") + HELP +
+                "  Move:    d4 play %:   70, gambit: 1  Move:    e4 play %:   30, gambit: 0\n" +
+                prompt + " raw score: 30 gambit flag: 0 wins: 10 losses: 10\n"
+                " Search time in seconds (0 = no search):  Edit the record for this move (y/n) "
+                " Enter new percentage (0 = don't play):  Enter gambit flag:  Enter book wins: "
+                " Enter book losses: " +
+                prompt + " No such move in book!\n Add a new record for this move (y/n)? "
+                " Enter raw score (current total = 140):  Enter gambit flag: " +
+                prompt);
+  // 50 % of a total of 100 with 70 elsewhere gives 70 (total 140).
+  std::FILE* f = std::fopen(book.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  const int64_t count = book_record_count(f);
+  EXPECT_EQ(count, 3);
+  book_rec r;
+  ASSERT_TRUE(find_key(key_after("e4"), count, &r, f));
+  EXPECT_EQ(r.score, 70);
+  EXPECT_EQ(r.gambit, 1);
+  EXPECT_EQ(r.wins, 12);
+  EXPECT_EQ(r.losses, 10);
+  ASSERT_TRUE(find_key(key_after("Nf3"), count, &r, f));
+  EXPECT_EQ(r.score, 5);
+  EXPECT_EQ(r.wins, 0);
+  EXPECT_EQ(r.losses, 0);
+  ASSERT_TRUE(find_key(key_after("d4"), count, &r, f));
+  EXPECT_EQ(r.score, 70);
+  std::fclose(f);
+  std::vector<book_rec> all = read_book(book);
+  for (size_t i = 1; i < all.size(); i++) EXPECT_LT(all[i - 1].key, all[i].key);
+}
+
+TEST_F(book_edit, insertions_land_in_key_order_at_either_end_and_everything_is_still_found) {
+  std::vector<book_rec> records;
+  for (uint64_t k = 100; k <= 1000; k += 100) records.push_back(record(k, 1));
+  write_book(book, records);
+  ASSERT_TRUE(insert_book_record(book, record(5, 2)));
+  ASSERT_TRUE(insert_book_record(book, record(~uint64_t(0), 3)));
+  ASSERT_TRUE(insert_book_record(book, record(450, 4)));
+  std::vector<book_rec> all = read_book(book);
+  ASSERT_EQ(all.size(), 13u);
+  EXPECT_EQ(all[0].key, 5u);
+  EXPECT_EQ(all[5].key, 450u);
+  EXPECT_EQ(all[12].key, ~uint64_t(0));
+  std::FILE* f = std::fopen(book.c_str(), "rb");
+  for (const book_rec& r : all) {
+    book_rec got;
+    EXPECT_TRUE(find_key(r.key, 13, &got, f)) << r.key;
+  }
+  std::fclose(f);
+  EXPECT_EQ(dir.entries().size(), 1u);  // no temporary file left
+  EXPECT_FALSE(insert_book_record(dir.file("missing.dat"), record(1, 1)));
+}
+
+TEST_F(book_edit, out_of_range_answers_are_refused_or_limited_and_a_zero_total_lists_zero) {
+  struct edit_case { std::vector<book_rec> book; std::string answers; const char* says; int score; };
+  const edit_case cases[] = {
+      // 100 % would divide by zero; 150 % is refused as well.
+      {{record(key_after("e4"), 30), record(key_after("d4"), 70)}, "e4\n0\ny\n100\n0\n",
+       "The percentage must be from 0 to 99!", 30},
+      {{record(key_after("e4"), 30), record(key_after("d4"), 70)}, "e4\n0\ny\n150\n0\n",
+       "The percentage must be from 0 to 99!", 30},
+      // 99 % of 1000 would be 99,000: limited to 65535, not cut to its low 16 bits.
+      {{record(key_after("e4"), 0), record(key_after("d4"), 1000)}, "e4\n0\ny\n99\n0\n0\n0\n0\n",
+       "Raw score limited to 65535", 65535},
+      // 0 % writes score 0 and asks nothing more.
+      {{record(key_after("e4"), 30), record(key_after("d4"), 70)}, "e4\n0\ny\n0\n0\n",
+       "(0 = don't play): \nEnter a move", 0},
+      // Every move dropped by its results: the total is 0 and the listing shows 0.
+      {{record(key_after("e4"), 30, 0, 0, 50)}, "0\n", "  Move:    e4 play %:    0, gambit: 0\n", 30},
+  };
+  for (const edit_case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    books(c.book);
+    const std::string printed = run("", book + "\n" + c.answers);
+    EXPECT_NE(printed.find(c.says), std::string::npos) << printed;
+    std::FILE* f = std::fopen(book.c_str(), "rb");
+    book_rec r;
+    ASSERT_TRUE(find_key(key_after("e4"), book_record_count(f), &r, f));
+    EXPECT_EQ(r.score, c.score);
+    std::fclose(f);
+  }
+}
+
+TEST_F(book_edit, the_dialogue_ends_cleanly_at_every_prompt_and_on_bad_words) {
+  struct end_case { std::string answers; const char* says; };
+  const end_case cases[] = {
+      {"", "Input ended"},
+      {"@book\n", "Input ended"},
+      {"@book\ne4\n", "Input ended"},
+      {"@book\ne4\n0\n", "Input ended"},
+      {"@book\ne4\n0\ny\n", "Input ended"},
+      {"@book\ne4\n0\ny\n40\n", "Input ended"},
+      {"@book\ne4\n0\ny\n40\n1\n", "Input ended"},
+      {"@book\ne4\n0\ny\n40\n1\n1\n", "Input ended"},
+      {"@book\ne4\nsoon\n", "Not a number"},
+      {"@book\ne4\n0\ny\nhalf\n", "Not a number"},
+      {"@book\nNf3\ny\nlots\n", "Not a number"},
+      {"@book\nNf3\n", "Input ended"},
+      {"@book\nNf3\ny\n", "Input ended"},
+      {"@book\nNf3\ny\n4\n", "Input ended"},
+      {"@book\nZz9\ny\n0\n", " No such move in book!\n Add a new record for this move (y/n)?  Move illegal!\n"},
+      {dir.file("none.dat") + "\n", " File not found!\n"},
+  };
+  for (const end_case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    books({record(key_after("e4"), 30), record(key_after("d4"), 70)});
+    const std::string before = read_bytes(book);
+    std::string answers = c.answers;
+    if (answers.rfind("@book", 0) == 0) answers = book + answers.substr(5);
+    const std::string printed = run("", answers);
+    EXPECT_NE(printed.find(c.says), std::string::npos) << printed;
+    EXPECT_EQ(read_bytes(book), before);
+  }
+}
+
+TEST_F(book_edit, the_editor_leaves_the_games_castling_masks_alone) {
+  books({record(key_after("e4"), 30)});
+  start_position();
+  int saved[64];
+  std::memcpy(saved, castle_mask, sizeof saved);
+  castle_mask[H1] = 9;  // as a game with another castling rook would have them
+  castle_mask[A8] = 5;
+  int before[64];
+  std::memcpy(before, castle_mask, sizeof before);
+  position p = game.pos;
+  {
+    stdin_feed feed(book + "\n0\n");
+    testing::internal::CaptureStdout();
+    edit_book(p.hcode, &p);
+    testing::internal::GetCapturedStdout();
+  }
+  EXPECT_EQ(0, std::memcmp(before, castle_mask, sizeof before));
+  std::memcpy(castle_mask, saved, sizeof saved);
+}
+
+TEST_F(book_edit, the_search_runs_on_the_position_after_the_move_with_the_book_off) {
+  // The position after e4 has a book reply; the editor's search must search all the same.
+  books({record(key_after("e4"), 30), record(key_after("e4 e5"), 5)});
+  char saved[sizeof BOOK_FILE];
+  std::memcpy(saved, BOOK_FILE, sizeof saved);
+  std::snprintf(BOOK_FILE, sizeof BOOK_FILE, "%s", book.c_str());
+  const std::string printed = run("", book + "\ne4\n1\nn\n0\n");
+  std::memcpy(BOOK_FILE, saved, sizeof saved);
+  EXPECT_NE(printed.find(" Search of position *after* book move, so positive scores are bad! \n"),
+            std::string::npos);
+  EXPECT_EQ(printed.find("Book Move"), std::string::npos);
+  // Thinking lines were shown (post is on): depth, score, time, nodes and a move.
+  EXPECT_NE(printed.find(" Edit the record for this move (y/n) "), std::string::npos);
+  EXPECT_GT(printed.size(), 1400u) << printed;
+}
+
+}  // namespace
