@@ -30,15 +30,19 @@ for preset in release debug-asan; do
 done
 # Every fuzz target over its seed corpus, then a short bounded run.
 if ./scripts/fuzz.sh "${FUZZ_SECONDS:-30}"; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
-# A short match under a real chess interface (xboard on a virtual display) against fairymax: every
-# game must end normally. The script bounds the whole match in time.
+# Short matches under a real chess interface (xboard on a virtual display) against fairymax: every
+# game must end normally, for each program: the console form, then the learning form. The script
+# bounds the whole match in time.
 ./scripts/install-deps.sh --match
-if ./scripts/xboard-match.sh -n 4 -t 0:05 -i 0.1 -p tests/data/match-openings.fen -o build/match -d; then
-  passed=$((passed + 1))
-else
-  failed=$((failed + 1))
-  status=1
-fi
-# The closing line counts every test of both builds, plus the fuzz run and the match as one each.
+for engine in corvane corvane-learn; do
+  if ./scripts/xboard-match.sh -e "$engine" -n 4 -t 0:05 -i 0.1 -p tests/data/match-openings.fen \
+      -o "build/match-$engine" -d; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    status=1
+  fi
+done
+# The closing line counts every test of both builds, plus the fuzz run and each match as one.
 echo "tests: $passed passed, $failed failed, $skipped skipped"
 exit $status
