@@ -51,7 +51,7 @@ int get_score_value(const char* label, float* x);
 
 // One pawn-table entry: the pawn-structure score and the file and square sets derived from one
 // pawn structure.
-struct pawn_rec {
+struct alignas(8) pawn_rec {
   uint64_t key;              // pawn key of the structure, 0 when empty
   int16_t score;             // pawn-structure score from White's view, 1/100 pawn
   uint16_t white_outposts;   // bit i: white_outpost[i] is an outpost square for White
@@ -65,7 +65,7 @@ struct pawn_rec {
 static_assert(sizeof(pawn_rec) == 24, "a pawn-table entry is 24 bytes");
 
 // One score-table entry: the finished evaluation of one position.
-struct score_rec {
+struct alignas(8) score_rec {
   uint64_t key;              // hash key of the position, 0 when empty
   int16_t score;             // final score from White's view, never 0 in a used entry
   int8_t king_attack[2];     // [attacking colour] the position's king_attack counts
