@@ -69,11 +69,26 @@ class console : public ::testing::Test {
   void write_file(const std::string& name, const std::string& text) {
     std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
   }
+  // A text file the engine wrote, with LF line ends. A Windows build writes CR LF: each of its
+  // line ends must be one, and they read back as LF.
   std::string read_file(const std::string& name) {
     std::ifstream in(dir_ + "/" + name, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
-    return s.str();
+    std::string text = s.str();
+    if (!CORVANE_TEXT_CRLF) return text;
+    std::string lf;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+        lf += '\n';
+        ++i;
+        continue;
+      }
+      EXPECT_NE(text[i], '\n') << name << ": a line end without CR at " << i;
+      EXPECT_NE(text[i], '\r') << name << ": a CR without line end at " << i;
+      lf += text[i];
+    }
+    return lf;
   }
   static void quit(engine_driver& e) {
     e.send("quit");

@@ -1,0 +1,224 @@
+#!/usr/bin/env bash
+# Builds the console programs (corvane and corvane-learn) for the other platforms they run on and
+# checks them on this machine against the native Release build (build/release):
+#   win64  Windows x86-64, mingw-w64, run under wine
+#   win32  Windows x86 (32-bit), mingw-w64, run under wine
+#   i686   Linux x86 (32-bit), run directly (or under qemu-i386 where the kernel cannot)
+#   armhf  Linux 32-bit ARM, run under qemu-arm
+# Every target, both forms: the perft table, and the bench total equal to the native build's
+# (the console form's also equal to tools/bench/signature.txt); an xboard dialogue over pipes
+# (scripts/engine-dialogue.py). The Windows targets run the dialogue through pipe-relay, which
+# gives the program Windows pipes as a Windows interface would, and also run the console and
+# xboard end-to-end suites of a native test build against the Windows program.
+# The cross builds (toolchain files in cmake/, programs linked statically, no GoogleTest) and
+# then the checks of all targets run in parallel; each target's log is build/cross/<target>.log.
+#
+# usage: scripts/cross-check.sh [-j JOBS] [TARGET...]   (JOBS: compile jobs per build, default 2)
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=2
+while getopts "j:h" opt; do
+  case $opt in
+    j) jobs=$OPTARG ;;
+    *) sed -n '2,/^# usage/p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(win64 win32 i686 armhf)
+
+out=$root/build/cross
+mkdir -p "$out"
+export WINEPREFIX=$out/wineprefix WINEDEBUG=-all
+began=$(date +%s)
+native=$root/build/release
+
+toolchain() {
+  case $1 in
+    win64) echo mingw64 ;; win32) echo mingw32 ;; i686) echo i686-linux ;; armhf) echo armhf ;;
+    *) echo "unknown target: $1" >&2; return 1 ;;
+  esac
+}
+is_windows() { [ "$1" = win64 ] || [ "$1" = win32 ]; }
+suffix() { if is_windows "$1"; then echo .exe; fi; }
+wants_windows=0
+for t in "${targets[@]}"; do
+  toolchain "$t" >/dev/null || exit 2
+  is_windows "$t" && wants_windows=1
+done
+
+# ---- Builds, all at once ------------------------------------------------------------------
+build_native() {
+  { [ -f "$native/CMakeCache.txt" ] || cmake --preset release; } &&
+    nice cmake --build "$native" -j"$jobs" --target corvane corvane-learn perft perft-learn bench bench-learn
+}
+build_cross() {
+  local dir=$out/$1
+  cmake -S "$root" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$(toolchain "$1").cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF &&
+    nice cmake --build "$dir" -j"$jobs"
+}
+# The end-to-end suites, built natively, driving the Windows program through a wrapper.
+build_e2e() {
+  local dir=$out/e2e
+  mkdir -p "$dir"
+  cat >"$dir/corvane-wine" <<EOF
+#!/usr/bin/env bash
+# Runs \$CORVANE_WINE_EXE under wine, through pipe-relay, as the program named by \$0: a link
+# corvane.exe beside \$0 points at it, and the program gets that link's Windows path, so its
+# program directory is where \$0 lies. Output line ends become LF for the tests.
+set -uo pipefail
+dir=\$(cd "\$(dirname "\$0")" && pwd)
+exe=\$dir/corvane.exe
+[ -e "\$exe" ] || ln -s "\$CORVANE_WINE_EXE" "\$exe"
+wine "\$CORVANE_WINE_RELAY" "Z:\${exe//\\//\\\\}" "\$@" | python3 "$root/scripts/engine-dialogue.py" --lf-filter
+exit "\${PIPESTATUS[0]}"
+EOF
+  chmod +x "$dir/corvane-wine"
+  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCORVANE_TEST_ENGINE="$dir/corvane-wine" \
+    -DCORVANE_TEST_ENGINE_CRLF=ON &&
+    nice cmake --build "$dir" -j"$jobs" --target e2e_tests xboard_e2e_test
+}
+
+declare -A pids
+build_native >"$out/native-build.log" 2>&1 & pids[native]=$!
+for t in "${targets[@]}"; do
+  build_cross "$t" >"$out/$t-build.log" 2>&1 & pids[$t]=$!
+done
+if [ $wants_windows = 1 ]; then
+  build_e2e >"$out/e2e-build.log" 2>&1 & pids[e2e]=$!
+  # The first start of wine makes its prefix (tens of seconds); do it beside the builds.
+  wineboot -i >"$out/wineboot.log" 2>&1 & pids[wineboot]=$!
+fi
+failed_builds=0
+for name in "${!pids[@]}"; do
+  if ! wait "${pids[$name]}"; then
+    echo "build $name: FAILED (see ${out#"$root"/}/$name-build.log)"
+    failed_builds=1
+  fi
+done
+echo "builds done after $(($(date +%s) - began)) s"
+[ $failed_builds = 0 ] || exit 1
+
+# ---- Checks ---------------------------------------------------------------------------------
+# Leaf counts of the published positions and of Chess960 set-ups, at depths that keep emulation
+# short.
+perft_table=(
+  "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -|5|4865609"
+  "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -|4|4085603"
+  "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -|5|674624"
+  "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -|4|422333"
+  "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -|4|2103487"
+  "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - -|4|3894594"
+  "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf -|3|12189"
+  "rk2r3/8/8/8/8/8/8/RK2R3 w EAea -|5|4879473"
+)
+signature=$(awk '$1 == "total" { print $2 }' "$root/tools/bench/signature.txt")
+
+# The command that runs a program of target t: wine, qemu-arm, or nothing.
+runner() {
+  case $1 in
+    win64 | win32) echo wine ;;
+    armhf) echo qemu-arm ;;
+    i686) if "$out/i686/tools/bench/bench" 1 >/dev/null 2>&1; then echo ""; else echo qemu-i386; fi ;;
+  esac
+}
+
+# One line per check: "<target> <check>: ok" or "...: FAILED <why>"; returns 1 on a failure.
+report() {
+  local t=$1 check=$2 verdict=$3
+  echo "$t $check: $verdict"
+  [ "$verdict" = ok ]
+}
+
+check_target() {
+  local t=$1 dir=$out/$1 x run status=0
+  x=$(suffix "$t")
+  run=$(runner "$t")
+  for form in "" -learn; do
+    local perft=$dir/tools/perft/perft$form$x bench=$dir/tools/bench/bench$form$x
+    local bad=""
+    for row in "${perft_table[@]}"; do
+      IFS='|' read -r fen depth count <<<"$row"
+      local got
+      got=$($run "$perft" "$fen" "$depth" | tr -d '\r' | awk '$1 == "total" { print $2 }')
+      [ "$got" = "$count" ] || bad="$bad [$fen depth $depth: $got, not $count]"
+    done
+    report "$t" "perft$form table" "$( [ -z "$bad" ] && echo ok || echo "FAILED$bad")" || status=1
+
+    local want total
+    want=$("$native/tools/bench/bench$form" | awk '$1 == "total" { print $2 }')
+    total=$($run "$bench" | tr -d '\r' | awk '$1 == "total" { print $2 }')
+    if [ "$total" != "$want" ]; then
+      report "$t" "bench$form" "FAILED: total $total, native build $want" || status=1
+    elif [ -z "$form" ] && [ "$total" != "$signature" ]; then
+      report "$t" "bench$form" "FAILED: total $total, signature $signature" || status=1
+    else
+      report "$t" "bench$form" ok
+    fi
+
+    local dialogue=(python3 "$root/scripts/engine-dialogue.py")
+    if is_windows "$t"; then
+      dialogue+=(--windows --runner "wine $dir/tools/pipe-relay/pipe-relay.exe")
+    elif [ -n "$run" ]; then
+      dialogue+=(--runner "$run")
+    fi
+    local said
+    if said=$("${dialogue[@]}" "$dir/corvane$form$x" 2>&1); then
+      report "$t" "corvane$form xboard dialogue" ok
+    else
+      report "$t" "corvane$form xboard dialogue" "FAILED" || status=1
+    fi
+    echo "$said"
+  done
+
+  if is_windows "$t"; then
+    # The console form's end-to-end suites; a signal from outside cannot reach a Windows
+    # program, so the interrupt test stays with the native build.
+    local e2e=$out/e2e
+    local e2e_out
+    for suite in tests/e2e/e2e_tests tests/xboard/xboard_e2e_test; do
+      if e2e_out=$(CORVANE_WINE_EXE="$dir/corvane.exe" \
+          CORVANE_WINE_RELAY="$dir/tools/pipe-relay/pipe-relay.exe" \
+          "$e2e/$suite" --gtest_filter='-*interrupt_signal*' --gtest_brief=1 2>&1); then
+        report "$t" "$(basename "$suite") under wine" ok
+      else
+        echo "$e2e_out" | grep -E '^\[  FAILED|Failure|Expected|Which is|actual' | head -40
+        report "$t" "$(basename "$suite") under wine" FAILED || status=1
+      fi
+    done
+  fi
+  return $status
+}
+
+# The Windows targets share one e2e build and its link corvane.exe: they run one after the other.
+declare -A checks
+windows_targets=()
+for t in "${targets[@]}"; do
+  if is_windows "$t"; then windows_targets+=("$t"); continue; fi
+  check_target "$t" >"$out/$t.log" 2>&1 & checks[$t]=$!
+done
+if [ ${#windows_targets[@]} -gt 0 ]; then
+  (
+    s=0
+    for t in "${windows_targets[@]}"; do
+      rm -f "$out/e2e/corvane.exe" && ln -s "$out/$t/corvane.exe" "$out/e2e/corvane.exe"
+      check_target "$t" >"$out/$t.log" 2>&1 || s=1
+    done
+    exit $s
+  ) & checks[windows]=$!
+fi
+status=0
+for name in "${!checks[@]}"; do wait "${checks[$name]}" || status=1; done
+
+passed=0
+failed=0
+for t in "${targets[@]}"; do
+  cat "$out/$t.log"
+  passed=$((passed + $(grep -c ': ok$' "$out/$t.log")))
+  failed=$((failed + $(grep -c ': FAILED' "$out/$t.log")))
+done
+echo "cross-check (${targets[*]}): $passed passed, $failed failed, $(($(date +%s) - began)) s"
+[ $failed = 0 ] || status=1
+exit $status
