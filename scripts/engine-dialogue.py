@@ -112,8 +112,10 @@ def start_xboard(argv):
 
 
 def thinking_search(e, command="usermove e2e4", seconds=60):
-    """Starts a long search (60 s a move) and waits for its first thinking line."""
-    for line in ("new", "st 60", "post", command):
+    """Starts the engine's own search on a long target (one move in ten minutes, at most 60 s;
+    no pondering afterwards) and waits for its first thinking line."""
+    for line in ("new", "easy", "level 1 10 0", "time 60000", "otim 60000", "st 60", "post",
+                 command):
         e.send(line)
     if e.line_until(THINKING, seconds) is None:
         raise AssertionError("no thinking line after " + command)

@@ -135,6 +135,16 @@ TEST_F(console, parameter_file_in_the_working_directory_is_found) {
   quit(*e);
 }
 
+TEST_F(console, parameter_file_in_the_program_directory_is_found_from_elsewhere) {
+  fs::create_directory(dir_ + "/work");
+  write_file("search.par", "HASH 64\n");
+  auto e = start({}, dir_ + "/work");
+  e->expect(WHITE1);
+  EXPECT_EQ(e->output().find(NO_PAR), std::string::npos) << e->output();
+  EXPECT_NE(e->output().find(SIZES_64), std::string::npos) << e->output();
+  quit(*e);
+}
+
 TEST_F(console, logging_writes_numbered_logs_of_prompts_and_words) {
   const std::string header =
       "===============================\n=\n= Log file for Corvane v6.70b\n=\n"
