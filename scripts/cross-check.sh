@@ -9,7 +9,8 @@
 # (the console form's also equal to tools/bench/signature.txt); an xboard dialogue over pipes
 # (scripts/engine-dialogue.py). The Windows targets run the dialogue through pipe-relay, which
 # gives the program Windows pipes as a Windows interface would, and also run the console and
-# xboard end-to-end suites of a native test build against the Windows program.
+# xboard end-to-end suites (and the tablebase probe's) of a native test build against the
+# Windows program.
 # The cross builds (toolchain files in cmake/, programs linked statically, no GoogleTest) and
 # then the checks of all targets run in parallel; each target's log is build/cross/<target>.log.
 #
@@ -78,7 +79,7 @@ EOF
   chmod +x "$dir/corvane-wine"
   cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCORVANE_TEST_ENGINE="$dir/corvane-wine" \
     -DCORVANE_TEST_ENGINE_CRLF=ON &&
-    nice cmake --build "$dir" -j"$jobs" --target e2e_tests xboard_e2e_test
+    nice cmake --build "$dir" -j"$jobs" --target e2e_tests xboard_e2e_test tbkit_e2e_tests
 }
 
 declare -A pids
@@ -114,7 +115,11 @@ perft_table=(
   "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf -|3|12189"
   "rk2r3/8/8/8/8/8/8/RK2R3 w EAea -|5|4879473"
 )
-signature=$(awk '$1 == "total" { print $2 }' "$root/tools/bench/signature.txt")
+# The bench signature of a form ("" or -learn), when it has one.
+signature() {
+  local file=$root/tools/bench/signature$1.txt
+  [ -f "$file" ] && awk '$1 == "total" { print $2 }' "$file"
+}
 
 # The command that runs a program of target t: wine, qemu-arm, or nothing.
 runner() {
@@ -147,13 +152,14 @@ check_target() {
     done
     report "$t" "perft$form table" "$( [ -z "$bad" ] && echo ok || echo "FAILED$bad")" || status=1
 
-    local want total
+    local want total sig
     want=$("$native/tools/bench/bench$form" | awk '$1 == "total" { print $2 }')
     total=$($run "$bench" | tr -d '\r' | awk '$1 == "total" { print $2 }')
+    sig=$(signature "$form")
     if [ "$total" != "$want" ]; then
       report "$t" "bench$form" "FAILED: total $total, native build $want" || status=1
-    elif [ -z "$form" ] && [ "$total" != "$signature" ]; then
-      report "$t" "bench$form" "FAILED: total $total, signature $signature" || status=1
+    elif [ -n "$sig" ] && [ "$total" != "$sig" ]; then
+      report "$t" "bench$form" "FAILED: total $total, signature $sig" || status=1
     else
       report "$t" "bench$form" ok
     fi
@@ -173,12 +179,16 @@ check_target() {
     echo "$said"
   done
 
+  # Files the programs write in a binary format (book files, the score file) belong here once
+  # the programs write them: made by the target's build from the same input, they must be
+  # byte-identical (cmp) to the native build's.
+
   if is_windows "$t"; then
     # The console form's end-to-end suites; a signal from outside cannot reach a Windows
     # program, so the interrupt test stays with the native build.
     local e2e=$out/e2e
     local e2e_out
-    for suite in tests/e2e/e2e_tests tests/xboard/xboard_e2e_test; do
+    for suite in tests/e2e/e2e_tests tests/xboard/xboard_e2e_test tests/tbkit/tbkit_e2e_tests; do
       if e2e_out=$(CORVANE_WINE_EXE="$dir/corvane.exe" \
           CORVANE_WINE_RELAY="$dir/tools/pipe-relay/pipe-relay.exe" \
           "$e2e/$suite" --gtest_filter='-*interrupt_signal*' --gtest_brief=1 2>&1); then
