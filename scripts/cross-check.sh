@@ -68,9 +68,11 @@ build_e2e() {
 #!/usr/bin/env bash
 # Runs \$CORVANE_WINE_EXE under wine, through pipe-relay, as the program named by \$0: a link
 # corvane.exe beside \$0 points at it, and the program gets that link's Windows path, so its
-# program directory is where \$0 lies. Output line ends become LF for the tests.
+# program directory is where \$0 lies (in this build folder: its sub-folder of the target
+# \$CORVANE_WINE_TARGET, so that targets can run at once). Output line ends become LF.
 set -uo pipefail
 dir=\$(cd "\$(dirname "\$0")" && pwd)
+[ "\$dir" != "$dir" ] || dir=\$dir/\$CORVANE_WINE_TARGET
 exe=\$dir/corvane.exe
 [ -e "\$exe" ] || ln -s "\$CORVANE_WINE_EXE" "\$exe"
 wine "\$CORVANE_WINE_RELAY" "Z:\${exe//\\//\\\\}" "\$@" | python3 "$root/scripts/engine-dialogue.py" --lf-filter
@@ -164,6 +166,16 @@ check_target() {
       report "$t" "bench$form" ok
     fi
 
+    # The start-up text with its table sizes, word for word the native build's.
+    local banner native_banner
+    native_banner=$(cd "$out" && echo quit | "$native/corvane$form" hash 64)
+    banner=$(cd "$out" && echo quit | $run "$dir/corvane$form$x" hash 64 | tr -d '\r')
+    if [ "$banner" = "$native_banner" ]; then
+      report "$t" "corvane$form start-up text" ok
+    else
+      report "$t" "corvane$form start-up text" "FAILED: $(diff <(echo "$native_banner") <(echo "$banner") | head -5 | tr '\n' ' ')" || status=1
+    fi
+
     local dialogue=(python3 "$root/scripts/engine-dialogue.py")
     if is_windows "$t"; then
       dialogue+=(--windows --runner "wine $dir/tools/pipe-relay/pipe-relay.exe")
@@ -189,7 +201,7 @@ check_target() {
     local e2e=$out/e2e
     local e2e_out
     for suite in tests/e2e/e2e_tests tests/xboard/xboard_e2e_test tests/tbkit/tbkit_e2e_tests; do
-      if e2e_out=$(CORVANE_WINE_EXE="$dir/corvane.exe" \
+      if e2e_out=$(CORVANE_WINE_EXE="$dir/corvane.exe" CORVANE_WINE_TARGET="$t" \
           CORVANE_WINE_RELAY="$dir/tools/pipe-relay/pipe-relay.exe" \
           "$e2e/$suite" --gtest_filter='-*interrupt_signal*' --gtest_brief=1 2>&1); then
         report "$t" "$(basename "$suite") under wine" ok
@@ -202,23 +214,13 @@ check_target() {
   return $status
 }
 
-# The Windows targets share one e2e build and its link corvane.exe: they run one after the other.
 declare -A checks
-windows_targets=()
 for t in "${targets[@]}"; do
-  if is_windows "$t"; then windows_targets+=("$t"); continue; fi
+  if is_windows "$t"; then
+    mkdir -p "$out/e2e/$t" && ln -sfn "$out/$t/corvane.exe" "$out/e2e/$t/corvane.exe"
+  fi
   check_target "$t" >"$out/$t.log" 2>&1 & checks[$t]=$!
 done
-if [ ${#windows_targets[@]} -gt 0 ]; then
-  (
-    s=0
-    for t in "${windows_targets[@]}"; do
-      rm -f "$out/e2e/corvane.exe" && ln -s "$out/$t/corvane.exe" "$out/e2e/corvane.exe"
-      check_target "$t" >"$out/$t.log" 2>&1 || s=1
-    done
-    exit $s
-  ) & checks[windows]=$!
-fi
 status=0
 for name in "${!checks[@]}"; do wait "${checks[$name]}" || status=1; done
 
