@@ -1,5 +1,6 @@
-# Cross build for Linux 32-bit ARM (armhf). Programs are linked statically, so they run without the target's
-# run-time libraries installed (under wine, qemu-user or a 32-bit-capable kernel).
+# Cross build for Linux 32-bit ARM (armhf).
+# Programs are linked statically, so they run without the target's run-time libraries
+# installed (under wine, qemu-user or a 32-bit-capable kernel).
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(CMAKE_C_COMPILER arm-linux-gnueabihf-gcc)

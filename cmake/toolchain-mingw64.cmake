@@ -1,5 +1,6 @@
-# Cross build for Windows x86-64 with mingw-w64. Programs are linked statically, so they run without the target's
-# run-time libraries installed (under wine, qemu-user or a 32-bit-capable kernel).
+# Cross build for Windows x86-64 with mingw-w64.
+# Programs are linked statically, so they run without the target's run-time libraries
+# installed (under wine, qemu-user or a 32-bit-capable kernel).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc)

@@ -52,11 +52,13 @@ done
 # ---- Builds, all at once ------------------------------------------------------------------
 build_native() {
   { [ -f "$native/CMakeCache.txt" ] || cmake --preset release; } &&
-    nice cmake --build "$native" -j"$jobs" --target corvane corvane-learn perft perft-learn bench bench-learn
+    nice cmake --build "$native" -j"$jobs" \
+      --target corvane corvane-learn perft perft-learn bench bench-learn
 }
 build_cross() {
   local dir=$out/$1
-  cmake -S "$root" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$(toolchain "$1").cmake" \
+  cmake -S "$root" -B "$dir" \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$(toolchain "$1").cmake" \
     -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF &&
     nice cmake --build "$dir" -j"$jobs"
 }
@@ -75,7 +77,8 @@ dir=\$(cd "\$(dirname "\$0")" && pwd)
 [ "\$dir" != "$dir" ] || dir=\$dir/\$CORVANE_WINE_TARGET
 exe=\$dir/corvane.exe
 [ -e "\$exe" ] || ln -s "\$CORVANE_WINE_EXE" "\$exe"
-wine "\$CORVANE_WINE_RELAY" "Z:\${exe//\\//\\\\}" "\$@" | python3 "$root/scripts/engine-dialogue.py" --lf-filter
+wine "\$CORVANE_WINE_RELAY" "Z:\${exe//\\//\\\\}" "\$@" |
+  python3 "$root/scripts/engine-dialogue.py" --lf-filter
 exit "\${PIPESTATUS[0]}"
 EOF
   chmod +x "$dir/corvane-wine"
@@ -128,7 +131,8 @@ runner() {
   case $1 in
     win64 | win32) echo wine ;;
     armhf) echo qemu-arm ;;
-    i686) if "$out/i686/tools/bench/bench" 1 >/dev/null 2>&1; then echo ""; else echo qemu-i386; fi ;;
+    i686)
+      if "$out/i686/tools/bench/bench" 1 >/dev/null 2>&1; then echo ""; else echo qemu-i386; fi ;;
   esac
 }
 
@@ -173,7 +177,9 @@ check_target() {
     if [ "$banner" = "$native_banner" ]; then
       report "$t" "corvane$form start-up text" ok
     else
-      report "$t" "corvane$form start-up text" "FAILED: $(diff <(echo "$native_banner") <(echo "$banner") | head -5 | tr '\n' ' ')" || status=1
+      local diffs
+      diffs=$(diff <(echo "$native_banner") <(echo "$banner") | head -5 | tr '\n' ' ')
+      report "$t" "corvane$form start-up text" "FAILED: $diffs" || status=1
     fi
 
     local dialogue=(python3 "$root/scripts/engine-dialogue.py")
