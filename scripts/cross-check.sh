@@ -31,7 +31,9 @@ targets=("$@")
 
 out=$root/build/cross
 mkdir -p "$out"
-export WINEPREFIX=$out/wineprefix WINEDEBUG=-all
+# Wine runs console programs only: no display, and no Mono or Gecko set-up in a new prefix.
+export WINEPREFIX=$out/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY
 began=$(date +%s)
 native=$root/build/release
 
