@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Drives one engine program over pipes, as an xboard-protocol interface would, and checks that it
-answers: a game move, a search stopped by input waiting on the pipe, quit and end of input in the
-middle of a search, and the line ends of its output.
+answers: a game move, a search stopped by input waiting on the pipe, an empty line taken for no
+command, quit and end of input in the middle of a search, and the line ends of its output.
 
 usage: engine-dialogue.py [--windows] [--runner CMD] PROGRAM
        engine-dialogue.py --lf-filter
@@ -171,6 +171,18 @@ def check_move_now(argv, windows):
     assert e.exit_code(30) == 0, "quit did not end the program with 0"
 
 
+def check_bare_line_end(argv, windows):
+    # A line end alone is no command: the move must come when the search's two seconds are up,
+    # without the engine waiting for a word.
+    e = start_xboard(argv)
+    for line in ("new", "easy", "level 1 10 0", "time 60000", "otim 60000", "st 2", "post",
+                 "usermove e2e4"):
+        e.send(line)
+    assert e.line_until(THINKING, 60) is not None, "no thinking line after usermove e2e4"
+    e.send("")
+    assert e.line_until(MOVE, 20) is not None, "no move after an empty line"
+
+
 def check_quit_in_search(argv, windows):
     e = start_xboard(argv)
     thinking_search(e)
@@ -190,6 +202,7 @@ CHECKS = [
     ("game move", check_game_move, False),
     ("analysis stopped by input", check_analysis_stops_on_input, False),
     ("end of input in analysis", check_end_of_input_in_analysis, False),
+    ("an empty line is no command", check_bare_line_end, False),
     # The engine's own search in xboard mode is stopped by input on the pipe only on Windows.
     ("? stops the search", check_move_now, True),
     ("quit during a search", check_quit_in_search, True),
