@@ -5,9 +5,9 @@
 #   win32  Windows x86 (32-bit), mingw-w64, run under wine
 #   i686   Linux x86 (32-bit), run directly (or under qemu-i386 where the kernel cannot)
 #   armhf  Linux 32-bit ARM, run under qemu-arm
-# Every target, both forms: the perft table, and the bench total equal to the native build's
-# (the console form's also equal to tools/bench/signature.txt); an xboard dialogue over pipes
-# (scripts/engine-dialogue.py). The Windows targets run the dialogue through pipe-relay, which
+# Every target, both forms: the perft table; the bench total and the start-up text equal to the
+# native build's (the bench total also to tools/bench/signature<form>.txt where there is one);
+# an xboard dialogue over pipes (scripts/engine-dialogue.py). The Windows targets run the dialogue through pipe-relay, which
 # gives the program Windows pipes as a Windows interface would, and also run the console and
 # xboard end-to-end suites (and the tablebase probe's) of a native test build against the
 # Windows program.
