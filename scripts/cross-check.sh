@@ -7,10 +7,9 @@
 #   armhf  Linux 32-bit ARM, run under qemu-arm
 # Every target, both forms: the perft table; the bench total and the start-up text equal to the
 # native build's (the bench total also to tools/bench/signature<form>.txt where there is one);
-# an xboard dialogue over pipes (scripts/engine-dialogue.py). The Windows targets run the dialogue through pipe-relay, which
-# gives the program Windows pipes as a Windows interface would, and also run the console and
-# xboard end-to-end suites (and the tablebase probe's) of a native test build against the
-# Windows program.
+# an xboard dialogue over pipes (scripts/engine-dialogue.py); the console, xboard and tablebase
+# end-to-end suites of a native test build, driving the target's program. The Windows targets
+# run the program through pipe-relay, which gives it Windows pipes as a Windows interface would.
 # The cross builds (toolchain files in cmake/, programs linked statically, no GoogleTest) and
 # then the checks of all targets run in parallel; each target's log is build/cross/<target>.log.
 #
@@ -64,28 +63,34 @@ build_cross() {
     -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF &&
     nice cmake --build "$dir" -j"$jobs"
 }
-# The end-to-end suites, built natively, driving the Windows program through a wrapper.
+# The end-to-end suites, built natively, driving the cross-built program through a wrapper.
 build_e2e() {
   local dir=$out/e2e
   mkdir -p "$dir"
-  cat >"$dir/corvane-wine" <<EOF
+  cat >"$dir/corvane-cross" <<EOF
 #!/usr/bin/env bash
-# Runs \$CORVANE_WINE_EXE under wine, through pipe-relay, as the program named by \$0: a link
-# corvane.exe beside \$0 points at it, and the program gets that link's Windows path, so its
-# program directory is where \$0 lies (in this build folder: its sub-folder of the target
-# \$CORVANE_WINE_TARGET, so that targets can run at once). Output line ends become LF.
+# Runs the cross-built program \$CORVANE_CROSS_EXE as the program named by \$0: a link beside
+# \$0 points at it and the program gets that link's path, so its program directory is where \$0
+# lies (in this build folder: the sub-folder of the target \$CORVANE_CROSS_TARGET, so that targets
+# can run at once). A Windows program runs under wine through \$CORVANE_CROSS_RELAY, on Windows
+# pipes and with a Windows path, its line ends turned into LF; any other under
+# \$CORVANE_CROSS_RUNNER (qemu-arm, or nothing).
 set -uo pipefail
 dir=\$(cd "\$(dirname "\$0")" && pwd)
-[ "\$dir" != "$dir" ] || dir=\$dir/\$CORVANE_WINE_TARGET
-exe=\$dir/corvane.exe
-[ -e "\$exe" ] || ln -s "\$CORVANE_WINE_EXE" "\$exe"
-wine "\$CORVANE_WINE_RELAY" "Z:\${exe//\\//\\\\}" "\$@" |
-  python3 "$root/scripts/engine-dialogue.py" --lf-filter
-exit "\${PIPESTATUS[0]}"
+[ "\$dir" != "$dir" ] || dir=\$dir/\$CORVANE_CROSS_TARGET
+if [ -n "\${CORVANE_CROSS_RELAY:-}" ]; then
+  exe=\$dir/corvane.exe
+  [ -e "\$exe" ] || ln -s "\$CORVANE_CROSS_EXE" "\$exe"
+  wine "\$CORVANE_CROSS_RELAY" "Z:\${exe//\\//\\\\}" "\$@" |
+    python3 "$root/scripts/engine-dialogue.py" --lf-filter
+  exit "\${PIPESTATUS[0]}"
+fi
+exe=\$dir/corvane-cross-exe
+[ -e "\$exe" ] || ln -s "\$CORVANE_CROSS_EXE" "\$exe"
+exec \${CORVANE_CROSS_RUNNER:-} "\$exe" "\$@"
 EOF
-  chmod +x "$dir/corvane-wine"
-  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCORVANE_TEST_ENGINE="$dir/corvane-wine" \
-    -DCORVANE_TEST_ENGINE_CRLF=ON &&
+  chmod +x "$dir/corvane-cross"
+  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCORVANE_TEST_ENGINE="$dir/corvane-cross" &&
     nice cmake --build "$dir" -j"$jobs" --target e2e_tests xboard_e2e_test tbkit_e2e_tests
 }
 
@@ -94,8 +99,8 @@ build_native >"$out/native-build.log" 2>&1 & pids[native]=$!
 for t in "${targets[@]}"; do
   build_cross "$t" >"$out/$t-build.log" 2>&1 & pids[$t]=$!
 done
+build_e2e >"$out/e2e-build.log" 2>&1 & pids[e2e]=$!
 if [ $wants_windows = 1 ]; then
-  build_e2e >"$out/e2e-build.log" 2>&1 & pids[e2e]=$!
   # The first start of wine makes its prefix (tens of seconds); do it beside the builds.
   wineboot -i >"$out/wineboot.log" 2>&1 & pids[wineboot]=$!
 fi
@@ -203,30 +208,30 @@ check_target() {
   # the programs write them: made by the target's build from the same input, they must be
   # byte-identical (cmp) to the native build's.
 
+  # The console form's end-to-end suites. A signal from outside cannot reach a Windows program,
+  # so the interrupt test stays with the native build there.
+  local e2e=$out/e2e suite e2e_out filter="*" crlf=0 relay=""
   if is_windows "$t"; then
-    # The console form's end-to-end suites; a signal from outside cannot reach a Windows
-    # program, so the interrupt test stays with the native build.
-    local e2e=$out/e2e
-    local e2e_out
-    for suite in tests/e2e/e2e_tests tests/xboard/xboard_e2e_test tests/tbkit/tbkit_e2e_tests; do
-      if e2e_out=$(CORVANE_WINE_EXE="$dir/corvane.exe" CORVANE_WINE_TARGET="$t" \
-          CORVANE_WINE_RELAY="$dir/tools/pipe-relay/pipe-relay.exe" \
-          "$e2e/$suite" --gtest_filter='-*interrupt_signal*' --gtest_brief=1 2>&1); then
-        report "$t" "$(basename "$suite") under wine" ok
-      else
-        echo "$e2e_out" | grep -E '^\[  FAILED|Failure|Expected|Which is|actual' | head -40
-        report "$t" "$(basename "$suite") under wine" FAILED || status=1
-      fi
-    done
+    filter="-*interrupt_signal*"
+    crlf=1
+    relay=$dir/tools/pipe-relay/pipe-relay.exe
   fi
+  for suite in tests/e2e/e2e_tests tests/xboard/xboard_e2e_test tests/tbkit/tbkit_e2e_tests; do
+    if e2e_out=$(CORVANE_CROSS_TARGET="$t" CORVANE_CROSS_EXE="$dir/corvane$x" \
+        CORVANE_CROSS_RELAY="$relay" CORVANE_CROSS_RUNNER="$run" CORVANE_TEST_CRLF=$crlf \
+        "$e2e/$suite" --gtest_filter="$filter" --gtest_brief=1 2>&1); then
+      report "$t" "$(basename "$suite")" ok
+    else
+      echo "$e2e_out" | grep -E '^\[  FAILED|Failure|Expected|Which is|actual' | head -40
+      report "$t" "$(basename "$suite")" FAILED || status=1
+    fi
+  done
   return $status
 }
 
 declare -A checks
 for t in "${targets[@]}"; do
-  if is_windows "$t"; then
-    mkdir -p "$out/e2e/$t" && ln -sfn "$out/$t/corvane.exe" "$out/e2e/$t/corvane.exe"
-  fi
+  rm -rf "${out:?}/e2e/$t" && mkdir -p "$out/e2e/$t"
   check_target "$t" >"$out/$t.log" 2>&1 & checks[$t]=$!
 done
 status=0

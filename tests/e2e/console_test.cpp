@@ -69,14 +69,15 @@ class console : public ::testing::Test {
   void write_file(const std::string& name, const std::string& text) {
     std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
   }
-  // A text file the engine wrote, with LF line ends. A Windows build writes CR LF: each of its
-  // line ends must be one, and they read back as LF.
+  // A text file the engine wrote, with LF line ends. A Windows build (CORVANE_TEST_CRLF=1 in the
+  // environment) writes CR LF: each of its line ends must be one, and they read back as LF.
   std::string read_file(const std::string& name) {
     std::ifstream in(dir_ + "/" + name, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     std::string text = s.str();
-    if (!CORVANE_TEXT_CRLF) return text;
+    const char* crlf = std::getenv("CORVANE_TEST_CRLF");
+    if (crlf == nullptr || std::string(crlf) != "1") return text;
     std::string lf;
     for (size_t i = 0; i < text.size(); ++i) {
       if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
