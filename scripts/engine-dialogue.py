@@ -163,10 +163,8 @@ def check_end_of_input_in_analysis(argv, windows):
 def check_move_now(argv, windows):
     e = start_xboard(argv)
     thinking_search(e)
-    began = time.monotonic()
-    e.send("?")
+    e.send("?")  # the search would run for 60 s
     assert e.line_until(MOVE, 30) is not None, "\"?\" did not stop the search"
-    assert time.monotonic() - began < 30, "the search ran on after \"?\""
     e.send("quit")
     assert e.exit_code(30) == 0, "quit did not end the program with 0"
 
