@@ -28,6 +28,9 @@ for preset in release debug-asan; do
     status=1
   fi
 done
+# The Windows, 32-bit x86 and 32-bit ARM builds, checked under wine and qemu-user: one count.
+./scripts/install-deps.sh --cross
+if ./scripts/cross-check.sh -j2; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
 # Every fuzz target over its seed corpus, then a short bounded run.
 if ./scripts/fuzz.sh "${FUZZ_SECONDS:-30}"; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
 # Short matches under a real chess interface (xboard on a virtual display) against fairymax: every
@@ -43,6 +46,7 @@ for engine in corvane corvane-learn; do
     status=1
   fi
 done
-# The closing line counts every test of both builds, plus the fuzz run and each match as one.
+# The closing line counts every test of both builds, plus the cross-build check, the fuzz run and
+# each match as one.
 echo "tests: $passed passed, $failed failed, $skipped skipped"
 exit $status

@@ -3,13 +3,18 @@
 # only what building and playing need (a compiler and CMake). With --match, those of the match
 # under a real chess interface (scripts/xboard-match.sh): xboard, a virtual X display and the
 # fairymax engine as opponent. With --book-speed, those of scripts/book-speed.sh: polyglot as the
-# book builder to compare with, and time. The tests read Debian's eco.pgn from pgn-extract.
+# book builder to compare with, and time. With --cross, those of the builds for Windows, 32-bit
+# x86 and 32-bit ARM (scripts/cross-check.sh): the cross compilers, wine and qemu-user, and
+# python3 for its pipe dialogues. The tests read Debian's eco.pgn from pgn-extract.
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev clang pgn-extract)
 case "${1:-}" in
   --play) packages=(cmake g++ make) ;;
   --match) packages=(xboard xvfb xauth fairymax) ;;
   --book-speed) packages=(polyglot pgn-extract time) ;;
+  # wine32 (an i386 package) runs the 32-bit Windows build.
+  --cross) packages=(mingw-w64 wine wine64 wine32:i386 g++-i686-linux-gnu g++-arm-linux-gnueabihf
+                     qemu-user python3) ;;
 esac
 sudo_cmd=""
 [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
@@ -18,6 +23,9 @@ install_missing() {
   local missing=() p
   for p in "$@"; do installed "$p" || missing+=("$p"); done
   if [ "${#missing[@]}" -gt 0 ]; then
+    if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+      $sudo_cmd dpkg --add-architecture i386
+    fi
     $sudo_cmd apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
   fi

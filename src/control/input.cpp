@@ -6,6 +6,7 @@
 
 #ifdef _WIN32
 #include <conio.h>
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #else
@@ -33,6 +34,9 @@ bool fill() {
   if (len == sizeof buf) return true;  // full: the caller consumes before asking again
   for (;;) {
 #ifdef _WIN32
+    // Binary mode: the bytes a pipe probe reports are the bytes read; CR is white space here.
+    static const int binary_mode = _setmode(0, _O_BINARY);
+    (void)binary_mode;
     int n = _read(0, buf + len, static_cast<unsigned>(sizeof buf - len));
 #else
     ssize_t n = read(0, buf + len, sizeof buf - len);
@@ -176,34 +180,89 @@ int input_waiting() {
   return n;
 }
 
+#ifdef _WIN32
+namespace {
+
+// The standard-input probe, set up on its first call: a console handle reports input events, a
+// pipe (or a file) the bytes it holds.
+HANDLE in_handle;
+bool probe_ready = false;
+bool in_is_pipe = false;
+
+void probe_setup() {
+  if (probe_ready) return;
+  probe_ready = true;
+  in_handle = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  in_is_pipe = !GetConsoleMode(in_handle, &mode);
+  if (!in_is_pipe) {
+    SetConsoleMode(in_handle, mode & ~DWORD(ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT));
+    FlushConsoleInputBuffer(in_handle);
+    FlushConsoleInputBuffer(in_handle);
+  }
+}
+
+// A pipe's waiting bytes are taken into the buffer (a read that cannot block), so that a bare
+// line end is not taken for a command and end of input is seen here. A failing probe (the
+// writer has gone, or the handle is a file) counts as input waiting: the reader then sees what
+// there is, or the end.
+int pipe_probe() {
+  DWORD avail = 0;
+  if (!PeekNamedPipe(in_handle, nullptr, 0, nullptr, &avail, nullptr)) return 1;
+  if (avail == 0) return 0;
+  if (pos > 0) {
+    std::memmove(buf, buf + pos, len - pos);
+    len -= pos;
+    pos = 0;
+  }
+  size_t room = sizeof buf - len;
+  if (room == 0) return 1;
+  unsigned want = static_cast<unsigned>(avail < room ? avail : room);
+  int n = _read(0, buf + len, want);
+  if (n > 0) len += static_cast<size_t>(n);
+  else eof_seen = true;
+  return input_waiting() > 0 || eof_seen;
+}
+
+int console_probe() {
+  DWORD events = 0;
+  if (!GetNumberOfConsoleInputEvents(in_handle, &events)) return 0;
+  return events >= 2 ? 1 : 0;
+}
+
+}  // namespace
+#endif
+
 int input_readable() {
   if (input_waiting() > 0 || eof_seen) return 1;
 #ifdef _WIN32
-  // A console handle reports key events; a pipe reports the bytes it holds.
-  static int init = 0, is_pipe = 0;
-  static HANDLE in_handle;
-  DWORD avail = 0;
-  if (!init) {
-    init = 1;
-    in_handle = GetStdHandle(STD_INPUT_HANDLE);
-    DWORD mode;
-    is_pipe = !GetConsoleMode(in_handle, &mode);
-    if (!is_pipe) {
-      SetConsoleMode(in_handle, mode & ~(ENABLE_MOUSE_INPUT | ENABLE_WINDOW_INPUT));
-      FlushConsoleInputBuffer(in_handle);
-    }
-  }
-  if (is_pipe) {
-    if (!PeekNamedPipe(in_handle, nullptr, 0, nullptr, &avail, nullptr)) return 1;
-    return avail > 0;
-  }
-  return _kbhit() != 0;
+  probe_setup();
+  return in_is_pipe ? pipe_probe() : console_probe();
 #else
   fd_set set;
   FD_ZERO(&set);
   FD_SET(0, &set);
   timeval tv{0, 0};
   return select(1, &set, nullptr, nullptr, &tv) > 0;
+#endif
+}
+
+int input_arrived(bool watching, bool xboard_mode) {
+#ifdef _WIN32
+  // Every mode that polls stops on input. A console outside xboard mode asks the keyboard; a
+  // pipe is probed in every mode, since the keyboard test never sees what a pipe holds and a
+  // ponder search would then never end.
+  if (eof_seen) return 1;
+  probe_setup();
+  if (in_is_pipe) return pipe_probe();
+  if (xboard_mode) return console_probe();
+  (void)watching;
+  return _kbhit() != 0;
+#else
+  // Only a ponder or analysis search watches the descriptor: the engine's own search in
+  // xboard mode and the move maker go by what is already buffered.
+  (void)xboard_mode;
+  return watching ? input_readable() : 0;
 #endif
 }
 

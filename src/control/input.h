@@ -27,6 +27,10 @@ int input_char();
 int input_waiting();
 // 1 when descriptor 0 is readable now (zero-timeout wait), or when buffered input waits.
 int input_readable();
+// The stop test of a running search for input not yet buffered. POSIX: the descriptor test, only
+// while pondering or analysing (watching). Windows: in every mode that polls; a pipe is probed
+// for waiting bytes, a console for input events in xboard mode and by the keyboard test otherwise.
+int input_arrived(bool watching, bool xboard_mode);
 // 1 once end of input has been seen and everything before it is consumed.
 int input_at_eof();
 // Drops everything buffered and forgets end of input; for tests that put another file on

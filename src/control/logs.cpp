@@ -1,6 +1,9 @@
 // The log file: its name, its opening at start-up and its header, and the writer the search uses.
 #include "control/logs.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,12 +21,13 @@ void write_out(const char* text) {
 namespace {
 
 // Creates name only when no file (or link) of that name exists: 1 when created, 0 when the name
-// is taken, -1 when it cannot be created for another reason.
+// is taken, -1 when it cannot be created for another reason. An exclusive open(2), which the
+// Windows run-time library has too (its fopen knows no "x" mode and would take the name over).
 int create_new(const char* name) {
   errno = 0;
-  std::FILE* f = std::fopen(name, "wx");
-  if (f == nullptr) return errno == EEXIST ? 0 : -1;
-  std::fclose(f);
+  const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (fd < 0) return errno == EEXIST ? 0 : -1;
+  close(fd);
   return 1;
 }
 

@@ -53,7 +53,7 @@ int get_score_value(const char* label, float* x);
 
 // One pawn-table entry of the console form: the pawn-structure score and the file and square
 // sets derived from one pawn structure.
-struct console_pawn_rec {
+struct alignas(8) console_pawn_rec {
   uint64_t key;              // pawn key of the structure, 0 when empty
   int16_t score;             // pawn-structure score from White's view, 1/100 pawn
   uint16_t white_outposts;   // bit i: white_outpost[i] is an outpost square for White
@@ -68,7 +68,7 @@ static_assert(sizeof(console_pawn_rec) == 24, "a pawn-table entry is 24 bytes");
 
 // One pawn-table entry of the learning form: besides the console form's sets it counts the
 // pawn-shield weaknesses of each side per wing and keeps the game stage of the structure.
-struct learning_pawn_rec {
+struct alignas(8) learning_pawn_rec {
   uint64_t key;              // pawn key of the structure, 0 when empty
   int16_t score;             // pawn-structure score from White's view, 1/100 pawn
   uint8_t white_outposts;    // bits 0..3: c5..f5, bits 4..7: c6..f6 are White outposts
@@ -89,7 +89,7 @@ static_assert(sizeof(learning_pawn_rec) == 24, "a learning-form pawn-table entry
 using pawn_rec = std::conditional_t<learning_form, learning_pawn_rec, console_pawn_rec>;
 
 // One score-table entry: the finished evaluation of one position.
-struct score_rec {
+struct alignas(8) score_rec {
   uint64_t key;              // hash key of the position, 0 when empty
   int16_t score;             // final score from White's view, never 0 in a used entry
   int8_t king_attack[2];     // [attacking colour] the position's king_attack counts

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <ctime>
 
-#ifdef _WIN32
+// mingw-w64 offers gettimeofday like POSIX; only a Windows compiler without it reads the
+// system clock through the standard library.
+#if defined(_WIN32) && !defined(__MINGW32__)
+#define CORVANE_NO_GETTIMEOFDAY 1
 #include <chrono>
 #else
 #include <sys/time.h>
@@ -15,7 +18,7 @@ namespace {
 // Centiseconds since the epoch as a 64-bit count; the time of day in whole seconds when the
 // precise clock cannot be read.
 int64_t centiseconds_now() {
-#ifdef _WIN32
+#ifdef CORVANE_NO_GETTIMEOFDAY
   using namespace std::chrono;
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() / 10;
 #else

@@ -21,7 +21,7 @@ constexpr int HASH_MATE_SCORE = 9999000;   // what a stored +-HASH_SCORE_LIMIT r
 constexpr uint64_t PV_KEY_MASK = 0x424ec646b1ae9916ULL;  // open-window nodes store key ^ this too
 
 // One transposition-table entry.
-struct hash_rec {
+struct alignas(8) hash_rec {
   uint64_t key;         // full position key, 0 when empty
   int16_t score;        // score or bound, within +-HASH_SCORE_LIMIT
   uint8_t type;         // HASH_UPPER, HASH_LOWER or HASH_EXACT; 0 when empty
@@ -38,7 +38,7 @@ struct hash_bucket {
 static_assert(sizeof(hash_bucket) == 96, "a transposition bucket is 96 bytes");
 
 // One cmove entry: a move that caused a cut-off after a given pair of moves.
-struct cmove_rec {
+struct alignas(8) cmove_rec {
   uint64_t key;         // hash_history two plies back XOR hcode, 0 when empty
   move m;
   int8_t depth;         // remaining depth at the cut-off, -2 when empty

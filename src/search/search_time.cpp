@@ -34,10 +34,9 @@ int inter(const tree_search* ts) {
   // Input already taken into our buffer is invisible to the descriptor test. Line ends are not
   // counted by the buffer, so one waiting character is a real word (or its start) and stops.
   if (input_waiting() > 0) return 1;
-  // In xboard mode and for the move maker only buffered input counts: the interface's next
-  // command must not cut the engine's own search short.
-  if (watching) return input_readable();
-  return 0;
+  // What the descriptor holds counts as the platform decides: on POSIX only while pondering or
+  // analysing, so the interface's next command does not cut the engine's own search short.
+  return input_arrived(watching, xboard != 0);
 }
 
 int inter() { return inter(&game.ts); }

@@ -69,11 +69,27 @@ class console : public ::testing::Test {
   void write_file(const std::string& name, const std::string& text) {
     std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
   }
+  // A text file the engine wrote, with LF line ends. A Windows build (CORVANE_TEST_CRLF=1 in the
+  // environment) writes CR LF: each of its line ends must be one, and they read back as LF.
   std::string read_file(const std::string& name) {
     std::ifstream in(dir_ + "/" + name, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
-    return s.str();
+    std::string text = s.str();
+    const char* crlf = std::getenv("CORVANE_TEST_CRLF");
+    if (crlf == nullptr || std::string(crlf) != "1") return text;
+    std::string lf;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+        lf += '\n';
+        ++i;
+        continue;
+      }
+      EXPECT_NE(text[i], '\n') << name << ": a line end without CR at " << i;
+      EXPECT_NE(text[i], '\r') << name << ": a CR without line end at " << i;
+      lf += text[i];
+    }
+    return lf;
   }
   static void quit(engine_driver& e) {
     e.send("quit");
@@ -116,6 +132,16 @@ TEST_F(console, parameter_file_in_the_working_directory_is_found) {
   write_file("work/search.par", "HASH 64\n");
   auto e = start({}, dir_ + "/work");
   e->expect(WHITE1);
+  EXPECT_NE(e->output().find(SIZES_64), std::string::npos) << e->output();
+  quit(*e);
+}
+
+TEST_F(console, parameter_file_in_the_program_directory_is_found_from_elsewhere) {
+  fs::create_directory(dir_ + "/work");
+  write_file("search.par", "HASH 64\n");
+  auto e = start({}, dir_ + "/work");
+  e->expect(WHITE1);
+  EXPECT_EQ(e->output().find(NO_PAR), std::string::npos) << e->output();
   EXPECT_NE(e->output().find(SIZES_64), std::string::npos) << e->output();
   quit(*e);
 }

@@ -1,0 +1,249 @@
+#!/usr/bin/env bash
+# Builds the console programs (corvane and corvane-learn) for the other platforms they run on and
+# checks them on this machine against the native Release build (build/release):
+#   win64  Windows x86-64, mingw-w64, run under wine
+#   win32  Windows x86 (32-bit), mingw-w64, run under wine
+#   i686   Linux x86 (32-bit), run directly (or under qemu-i386 where the kernel cannot)
+#   armhf  Linux 32-bit ARM, run under qemu-arm
+# Every target, both forms: the perft table; the bench total and the start-up text equal to the
+# native build's (the bench total also to tools/bench/signature<form>.txt where there is one);
+# an xboard dialogue over pipes (scripts/engine-dialogue.py); the console, xboard and tablebase
+# end-to-end suites of a native test build, driving the target's program. The Windows targets
+# run the program through pipe-relay, which gives it Windows pipes as a Windows interface would.
+# The cross builds (toolchain files in cmake/, programs linked statically, no GoogleTest) and
+# then the checks of all targets run in parallel; each target's log is build/cross/<target>.log.
+#
+# usage: scripts/cross-check.sh [-j JOBS] [TARGET...]   (JOBS: compile jobs per build, default 2)
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=2
+while getopts "j:h" opt; do
+  case $opt in
+    j) jobs=$OPTARG ;;
+    *) sed -n '2,/^# usage/p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(win64 win32 i686 armhf)
+
+out=$root/build/cross
+mkdir -p "$out"
+# Wine runs console programs only: no display, and no Mono or Gecko set-up in a new prefix.
+export WINEPREFIX=$out/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY
+began=$(date +%s)
+native=$root/build/release
+
+toolchain() {
+  case $1 in
+    win64) echo mingw64 ;; win32) echo mingw32 ;; i686) echo i686-linux ;; armhf) echo armhf ;;
+    *) echo "unknown target: $1" >&2; return 1 ;;
+  esac
+}
+is_windows() { [ "$1" = win64 ] || [ "$1" = win32 ]; }
+suffix() { if is_windows "$1"; then echo .exe; fi; }
+wants_windows=0
+for t in "${targets[@]}"; do
+  toolchain "$t" >/dev/null || exit 2
+  is_windows "$t" && wants_windows=1
+done
+
+# ---- Builds, all at once ------------------------------------------------------------------
+build_native() {
+  { [ -f "$native/CMakeCache.txt" ] || cmake --preset release; } &&
+    nice cmake --build "$native" -j"$jobs" \
+      --target corvane corvane-learn perft perft-learn bench bench-learn
+}
+build_cross() {
+  local dir=$out/$1
+  cmake -S "$root" -B "$dir" \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$(toolchain "$1").cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF &&
+    nice cmake --build "$dir" -j"$jobs"
+}
+# The end-to-end suites, built natively, driving the cross-built program through a wrapper.
+build_e2e() {
+  local dir=$out/e2e
+  mkdir -p "$dir"
+  cat >"$dir/corvane-cross" <<EOF
+#!/usr/bin/env bash
+# Runs the cross-built program \$CORVANE_CROSS_EXE as the program named by \$0: a link beside
+# \$0 points at it and the program gets that link's path, so its program directory is where \$0
+# lies (in this build folder: the sub-folder of the target \$CORVANE_CROSS_TARGET, so that targets
+# can run at once). A Windows program runs under wine through \$CORVANE_CROSS_RELAY, on Windows
+# pipes and with a Windows path, its line ends turned into LF; any other under
+# \$CORVANE_CROSS_RUNNER (qemu-arm, or nothing).
+set -uo pipefail
+dir=\$(cd "\$(dirname "\$0")" && pwd)
+[ "\$dir" != "$dir" ] || dir=\$dir/\$CORVANE_CROSS_TARGET
+if [ -n "\${CORVANE_CROSS_RELAY:-}" ]; then
+  exe=\$dir/corvane.exe
+  [ -e "\$exe" ] || ln -s "\$CORVANE_CROSS_EXE" "\$exe"
+  wine "\$CORVANE_CROSS_RELAY" "Z:\${exe//\\//\\\\}" "\$@" |
+    python3 "$root/scripts/engine-dialogue.py" --lf-filter
+  exit "\${PIPESTATUS[0]}"
+fi
+exe=\$dir/corvane-cross-exe
+[ -e "\$exe" ] || ln -s "\$CORVANE_CROSS_EXE" "\$exe"
+exec \${CORVANE_CROSS_RUNNER:-} "\$exe" "\$@"
+EOF
+  chmod +x "$dir/corvane-cross"
+  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCORVANE_TEST_ENGINE="$dir/corvane-cross" &&
+    nice cmake --build "$dir" -j"$jobs" --target e2e_tests xboard_e2e_test tbkit_e2e_tests
+}
+
+declare -A pids
+build_native >"$out/native-build.log" 2>&1 & pids[native]=$!
+for t in "${targets[@]}"; do
+  build_cross "$t" >"$out/$t-build.log" 2>&1 & pids[$t]=$!
+done
+build_e2e >"$out/e2e-build.log" 2>&1 & pids[e2e]=$!
+if [ $wants_windows = 1 ]; then
+  # The first start of wine makes its prefix (tens of seconds); do it beside the builds.
+  wineboot -i >"$out/wineboot.log" 2>&1 & pids[wineboot]=$!
+fi
+failed_builds=0
+for name in "${!pids[@]}"; do
+  if ! wait "${pids[$name]}"; then
+    echo "build $name: FAILED (see ${out#"$root"/}/$name-build.log)"
+    failed_builds=1
+  fi
+done
+echo "builds done after $(($(date +%s) - began)) s"
+[ $failed_builds = 0 ] || exit 1
+
+# ---- Checks ---------------------------------------------------------------------------------
+# Leaf counts of the published positions and of Chess960 set-ups, at depths that keep emulation
+# short.
+perft_table=(
+  "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -|5|4865609"
+  "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -|4|4085603"
+  "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -|5|674624"
+  "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -|4|422333"
+  "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -|4|2103487"
+  "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - -|4|3894594"
+  "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf -|3|12189"
+  "rk2r3/8/8/8/8/8/8/RK2R3 w EAea -|5|4879473"
+)
+# The bench signature of a form ("" or -learn), when it has one.
+signature() {
+  local file=$root/tools/bench/signature$1.txt
+  [ -f "$file" ] && awk '$1 == "total" { print $2 }' "$file"
+}
+
+# The command that runs a program of target t: wine, qemu-arm, or nothing.
+runner() {
+  case $1 in
+    win64 | win32) echo wine ;;
+    armhf) echo qemu-arm ;;
+    i686)
+      if "$out/i686/tools/bench/bench" 1 >/dev/null 2>&1; then echo ""; else echo qemu-i386; fi ;;
+  esac
+}
+
+# One line per check: "<target> <check>: ok" or "...: FAILED <why>"; returns 1 on a failure.
+report() {
+  local t=$1 check=$2 verdict=$3
+  echo "$t $check: $verdict"
+  [ "$verdict" = ok ]
+}
+
+check_target() {
+  local t=$1 dir=$out/$1 x run status=0
+  x=$(suffix "$t")
+  run=$(runner "$t")
+  for form in "" -learn; do
+    local perft=$dir/tools/perft/perft$form$x bench=$dir/tools/bench/bench$form$x
+    local bad=""
+    for row in "${perft_table[@]}"; do
+      IFS='|' read -r fen depth count <<<"$row"
+      local got
+      got=$($run "$perft" "$fen" "$depth" | tr -d '\r' | awk '$1 == "total" { print $2 }')
+      [ "$got" = "$count" ] || bad="$bad [$fen depth $depth: $got, not $count]"
+    done
+    report "$t" "perft$form table" "$( [ -z "$bad" ] && echo ok || echo "FAILED$bad")" || status=1
+
+    local want total sig
+    want=$("$native/tools/bench/bench$form" | awk '$1 == "total" { print $2 }')
+    total=$($run "$bench" | tr -d '\r' | awk '$1 == "total" { print $2 }')
+    sig=$(signature "$form")
+    if [ "$total" != "$want" ]; then
+      report "$t" "bench$form" "FAILED: total $total, native build $want" || status=1
+    elif [ -n "$sig" ] && [ "$total" != "$sig" ]; then
+      report "$t" "bench$form" "FAILED: total $total, signature $sig" || status=1
+    else
+      report "$t" "bench$form" ok
+    fi
+
+    # The start-up text with its table sizes, word for word the native build's.
+    local banner native_banner
+    native_banner=$(cd "$out" && echo quit | "$native/corvane$form" hash 64)
+    banner=$(cd "$out" && echo quit | $run "$dir/corvane$form$x" hash 64 | tr -d '\r')
+    if [ "$banner" = "$native_banner" ]; then
+      report "$t" "corvane$form start-up text" ok
+    else
+      local diffs
+      diffs=$(diff <(echo "$native_banner") <(echo "$banner") | head -5 | tr '\n' ' ')
+      report "$t" "corvane$form start-up text" "FAILED: $diffs" || status=1
+    fi
+
+    local dialogue=(python3 "$root/scripts/engine-dialogue.py")
+    if is_windows "$t"; then
+      dialogue+=(--windows --runner "wine $dir/tools/pipe-relay/pipe-relay.exe")
+    elif [ -n "$run" ]; then
+      dialogue+=(--runner "$run")
+    fi
+    local said
+    if said=$("${dialogue[@]}" "$dir/corvane$form$x" 2>&1); then
+      report "$t" "corvane$form xboard dialogue" ok
+    else
+      report "$t" "corvane$form xboard dialogue" "FAILED" || status=1
+    fi
+    echo "$said"
+  done
+
+  # Files the programs write in a binary format (book files, the score file) belong here once
+  # the programs write them: made by the target's build from the same input, they must be
+  # byte-identical (cmp) to the native build's.
+
+  # The console form's end-to-end suites. A signal from outside cannot reach a Windows program,
+  # so the interrupt test stays with the native build there.
+  local e2e=$out/e2e suite e2e_out filter="*" crlf=0 relay=""
+  if is_windows "$t"; then
+    filter="-*interrupt_signal*"
+    crlf=1
+    relay=$dir/tools/pipe-relay/pipe-relay.exe
+  fi
+  for suite in tests/e2e/e2e_tests tests/xboard/xboard_e2e_test tests/tbkit/tbkit_e2e_tests; do
+    if e2e_out=$(CORVANE_CROSS_TARGET="$t" CORVANE_CROSS_EXE="$dir/corvane$x" \
+        CORVANE_CROSS_RELAY="$relay" CORVANE_CROSS_RUNNER="$run" CORVANE_TEST_CRLF=$crlf \
+        "$e2e/$suite" --gtest_filter="$filter" --gtest_brief=1 2>&1); then
+      report "$t" "$(basename "$suite")" ok
+    else
+      echo "$e2e_out" | grep -E '^\[  FAILED|Failure|Expected|Which is|actual' | head -40
+      report "$t" "$(basename "$suite")" FAILED || status=1
+    fi
+  done
+  return $status
+}
+
+declare -A checks
+for t in "${targets[@]}"; do
+  rm -rf "${out:?}/e2e/$t" && mkdir -p "$out/e2e/$t"
+  check_target "$t" >"$out/$t.log" 2>&1 & checks[$t]=$!
+done
+status=0
+for name in "${!checks[@]}"; do wait "${checks[$name]}" || status=1; done
+
+passed=0
+failed=0
+for t in "${targets[@]}"; do
+  cat "$out/$t.log"
+  passed=$((passed + $(grep -c ': ok$' "$out/$t.log")))
+  failed=$((failed + $(grep -c ': FAILED' "$out/$t.log")))
+done
+echo "cross-check (${targets[*]}): $passed passed, $failed failed, $(($(date +%s) - began)) s"
+[ $failed = 0 ] || status=1
+exit $status

@@ -1,0 +1,264 @@
+#!/usr/bin/env python3
+"""Drives one engine program over pipes, as an xboard-protocol interface would, and checks that it
+answers: a game move, a search stopped by input waiting on the pipe, an empty line taken for no
+command, quit and end of input in the middle of a search, and the line ends of its output.
+
+usage: engine-dialogue.py [--windows] [--runner CMD] PROGRAM
+       engine-dialogue.py --lf-filter
+
+--runner runs the program through another command (wine, qemu-arm). --windows expects the Windows
+build: CR LF line ends, and input arriving on the pipe stops the engine's own search in xboard
+mode too (elsewhere only an analysis or ponder search watches the pipe). Prints one line per check
+and exits 1 when any fails. --lf-filter copies standard input to standard output as it comes,
+CR LF turned into LF (for tests written for LF that drive the Windows program).
+"""
+import os
+import queue
+import re
+import shlex
+import subprocess
+import sys
+import threading
+import time
+
+THINKING = re.compile(rb"^\s*\d+\s+-?\d+\s+\d+\s+\d+\s")
+MOVE = re.compile(rb"^move \S+")
+
+
+STARTED = []  # every engine of the running check, killed when it ends
+
+
+class Engine:
+    def __init__(self, argv):
+        STARTED.append(self)
+        self.proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, bufsize=0)
+        self.raw = b""  # everything the engine wrote, untouched
+        self.seen = 0   # how far the line-wise reads have got in raw
+        self.chunks = queue.Queue()
+        threading.Thread(target=self._pump, daemon=True).start()
+
+    def _pump(self):
+        while True:
+            data = os.read(self.proc.stdout.fileno(), 65536)
+            self.chunks.put(data)
+            if not data:
+                return
+
+    def send(self, line):
+        try:
+            self.proc.stdin.write(line.encode() + b"\n")
+        except (BrokenPipeError, OSError):
+            pass
+
+    def close_input(self):
+        try:
+            self.proc.stdin.close()
+        except OSError:
+            pass
+
+    def line_until(self, pattern, seconds):
+        """Waits for an output line matching pattern (CR LF or LF ended); returns it or None."""
+        deadline = time.monotonic() + seconds
+        while True:
+            while b"\n" in self.raw[self.seen:]:
+                end = self.raw.index(b"\n", self.seen)
+                line = self.raw[self.seen:end].rstrip(b"\r")
+                self.seen = end + 1
+                if pattern.search(line):
+                    return line
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return None
+            try:
+                data = self.chunks.get(timeout=left)
+            except queue.Empty:
+                return None
+            if not data:
+                return None
+            self.raw += data
+
+    def drain(self, seconds):
+        """Collects the output up to its end (or for at most seconds)."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            try:
+                data = self.chunks.get(timeout=deadline - time.monotonic())
+            except queue.Empty:
+                return
+            if not data:
+                return
+            self.raw += data
+
+    def exit_code(self, seconds):
+        try:
+            return self.proc.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+
+def start_xboard(argv):
+    e = Engine(argv)
+    e.send("xboard")
+    e.send("protover 2")
+    if e.line_until(re.compile(rb"feature done=1"), 60) is None:
+        raise AssertionError("no \"feature done=1\" after protover 2")
+    return e
+
+
+def thinking_search(e, command="usermove e2e4", seconds=60):
+    """Starts the engine's own search on a long target (one move in ten minutes, at most 60 s;
+    no pondering afterwards) and waits for its first thinking line."""
+    for line in ("new", "easy", "level 1 10 0", "time 60000", "otim 60000", "st 60", "post",
+                 command):
+        e.send(line)
+    if e.line_until(THINKING, seconds) is None:
+        raise AssertionError("no thinking line after " + command)
+
+
+def check_line_ends(argv, windows):
+    e = start_xboard(argv)
+    e.send("quit")
+    e.drain(30)
+    if windows:
+        bare = re.search(rb"(?<!\r)\n", e.raw)
+        assert bare is None and b"\r\r" not in e.raw, "line ends other than CR LF"
+    else:
+        assert b"\r" not in e.raw, "a CR in the output"
+
+
+def check_game_move(argv, windows):
+    e = start_xboard(argv)
+    for line in ("new", "sd 4", "post", "usermove e2e4"):
+        e.send(line)
+    assert e.line_until(MOVE, 120) is not None, "no move after usermove e2e4"
+    e.send("quit")
+    assert e.exit_code(30) == 0, "quit did not end the program with 0"
+
+
+def check_analysis_stops_on_input(argv, windows):
+    e = start_xboard(argv)
+    e.send("post")
+    e.send("analyze")
+    assert e.line_until(THINKING, 60) is not None, "no thinking line in analysis"
+    e.send("exit")
+    e.send("quit")
+    assert e.exit_code(30) == 0, "exit and quit did not stop the analysis and end the program"
+
+
+def check_end_of_input_in_analysis(argv, windows):
+    e = start_xboard(argv)
+    e.send("post")
+    e.send("analyze")
+    assert e.line_until(THINKING, 60) is not None, "no thinking line in analysis"
+    e.close_input()
+    assert e.exit_code(30) == 0, "end of input did not stop the analysis and end the program"
+
+
+def check_move_now(argv, windows):
+    e = start_xboard(argv)
+    thinking_search(e)
+    e.send("?")  # the search would run for 60 s
+    assert e.line_until(MOVE, 30) is not None, "\"?\" did not stop the search"
+    e.send("quit")
+    assert e.exit_code(30) == 0, "quit did not end the program with 0"
+
+
+def check_bare_line_end(argv, windows):
+    # A line end alone is no command: the move must come when the search's two seconds are up,
+    # without the engine waiting for a word.
+    e = start_xboard(argv)
+    for line in ("new", "easy", "level 1 10 0", "time 60000", "otim 60000", "st 2", "post",
+                 "usermove e2e4"):
+        e.send(line)
+    assert e.line_until(THINKING, 60) is not None, "no thinking line after usermove e2e4"
+    e.send("")
+    assert e.line_until(MOVE, 20) is not None, "no move after an empty line"
+
+
+def check_quit_in_search(argv, windows):
+    e = start_xboard(argv)
+    thinking_search(e)
+    e.send("quit")
+    assert e.exit_code(30) == 0, "quit during a search did not end the program with 0"
+
+
+def check_end_of_input_in_search(argv, windows):
+    e = start_xboard(argv)
+    thinking_search(e)
+    e.close_input()
+    assert e.exit_code(30) == 0, "end of input during a search did not end the program with 0"
+
+
+CHECKS = [
+    ("line ends", check_line_ends, False),
+    ("game move", check_game_move, False),
+    ("analysis stopped by input", check_analysis_stops_on_input, False),
+    ("end of input in analysis", check_end_of_input_in_analysis, False),
+    ("an empty line is no command", check_bare_line_end, False),
+    # The engine's own search in xboard mode is stopped by input on the pipe only on Windows.
+    ("? stops the search", check_move_now, True),
+    ("quit during a search", check_quit_in_search, True),
+    ("end of input during a search", check_end_of_input_in_search, True),
+]
+
+
+def lf_filter():
+    held = b""  # a CR at the end of a chunk waits for the next one
+    while True:
+        data = os.read(0, 65536)
+        if not data:
+            if held:
+                os.write(1, held)
+            return 0
+        data = held + data
+        held = b""
+        if data.endswith(b"\r"):
+            data, held = data[:-1], b"\r"
+        os.write(1, data.replace(b"\r\n", b"\n"))
+
+
+def main():
+    args = sys.argv[1:]
+    if args == ["--lf-filter"]:
+        return lf_filter()
+    windows = False
+    runner = []
+    while args and args[0].startswith("--"):
+        if args[0] == "--windows":
+            windows = True
+            args = args[1:]
+        elif args[0] == "--runner" and len(args) > 1:
+            runner = shlex.split(args[1])
+            args = args[2:]
+        else:
+            break
+    if len(args) != 1:
+        print("usage: engine-dialogue.py [--windows] [--runner CMD] PROGRAM", file=sys.stderr)
+        return 2
+    argv = runner + [args[0]]
+    failed = 0
+    for name, check, windows_only in CHECKS:
+        if windows_only and not windows:
+            continue
+        began = time.monotonic()
+        try:
+            check(argv, windows)
+            verdict = "ok"
+        except AssertionError as err:
+            verdict = "FAILED: " + str(err)
+            failed += 1
+        for e in STARTED:
+            e.kill()
+        STARTED.clear()
+        print("  %-32s %s (%.1f s)" % (name, verdict, time.monotonic() - began), flush=True)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
