@@ -215,9 +215,37 @@ check_target() {
     echo "$said"
   done
 
-  # Files the programs write in a binary format (book files, the score file) belong here once
-  # the programs write them: made by the target's build from the same input, they must be
-  # byte-identical (cmp) to the native build's.
+  # Files the programs write in a binary format: a book built by each form from the same PGN
+  # file and the learning form's score file, written with its defaults, must be byte-identical to
+  # the native build's. Each program works in a folder of its own with relative names, which
+  # every target reads the same way.
+  local form_dir
+  for form in "" -learn; do
+    form_dir=$out/files/$t$form
+    for who in native "$t"; do
+      rm -rf "${form_dir:?}/$who" && mkdir -p "$form_dir/$who"
+      cp "$root/tests/data/book-games.pgn" "$form_dir/$who/games.pgn"
+      local program=$dir/corvane$form$x prefix=$run
+      [ "$who" = native ] && program=$native/corvane$form prefix=""
+      (cd "$form_dir/$who" && printf 'build\ngames.pgn\nn\n40\n1\nbook.dat\nquit\n' |
+        $prefix "$program" >build.log 2>&1)
+    done
+    local made=("book.dat")
+    if [ -n "$form" ]; then
+      cp "$native/score.par" "$form_dir/native/" 2>/dev/null || true
+      cp "$dir/score.par" "$form_dir/$t/" 2>/dev/null || true
+      made+=("score.par")
+    fi
+    local f bad=""
+    for f in "${made[@]}"; do
+      if [ ! -s "$form_dir/native/$f" ]; then
+        bad="$bad [$f: the native build wrote none]"
+      elif ! cmp -s "$form_dir/native/$f" "$form_dir/$t/$f"; then
+        bad="$bad [$f differs]"
+      fi
+    done
+    report "$t" "corvane$form files" "$( [ -z "$bad" ] && echo ok || echo "FAILED$bad")" || status=1
+  done
 
   # The console form's end-to-end suites. A signal from outside cannot reach a Windows program,
   # so the interrupt test stays with the native build there.
