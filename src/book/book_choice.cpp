@@ -27,7 +27,8 @@ int64_t start_book_weight(const book_rec& r) { return r.score > 0 ? 1 : 0; }
 // times, one that lost more is lowered, and one whose wins are below two thirds of its losses
 // is dropped. Computed in single precision, truncated toward zero.
 int64_t main_book_weight(const book_rec& r) {
-  if constexpr (learning_form) return r.score > 0 ? std::max<int64_t>(wins_scaled_score(r), 0) : 0;
+  if constexpr (learning_form)
+    return r.score > 0 ? std::max<int64_t>(wins_scaled_score(r), 0) : 0;
   const int64_t w = r.wins, l = r.losses;
   if (r.score <= 0 || w * 15 < l * 10) return 0;
   const float n = std::max(static_cast<float>(w + l), 1.0f);

@@ -19,8 +19,9 @@ void report_no_update() {
 // when the key is still there, else wherever a lookup finds it; -1 when it is gone. *r gets the
 // record as it now stands in the file.
 int64_t locate(std::FILE* f, int64_t count, uint64_t key, int64_t remembered, book_rec* r) {
-  if (remembered >= 0 && remembered < count && book_seek(f, remembered * BOOK_REC_SIZE, SEEK_SET) == 0 &&
-      read_book_rec(f, r) && r->key == key)
+  if (remembered >= 0 && remembered < count &&
+      book_seek(f, remembered * BOOK_REC_SIZE, SEEK_SET) == 0 && read_book_rec(f, r) &&
+      r->key == key)
     return remembered;
   int64_t at = -1;
   return find_key(key, count, r, f, &at) ? at : -1;
