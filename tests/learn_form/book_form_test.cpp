@@ -279,6 +279,21 @@ TEST_F(learn_book_files, the_editor_works_on_signed_fields_and_scaled_scores) {
   const std::string expected = dir.file("expected.dat");
   sorted_book(expected, want);
   EXPECT_EQ(read_bytes(book), read_bytes(expected));
+
+  // Built scores reach 25,000,000: 99 % of the rest is worked out in 64 bits and held to 32.
+  sorted_book(book, {learn_record(key_after("e4"), 25000000, 0, 0),
+                     learn_record(key_after("d4"), 25000000, 0, 0)});
+  {
+    stdin_feed feed(book + "\ne4\n0\ny\n99\n0\n0\n0\n");
+    testing::internal::CaptureStdout();
+    edit_book(p.hcode, &p);
+    printed = testing::internal::GetCapturedStdout();
+  }
+  EXPECT_NE(printed.find("play %:   50"), std::string::npos) << printed;
+  EXPECT_NE(printed.find(" Raw score limited to 2147483647\n"), std::string::npos) << printed;
+  sorted_book(expected, {learn_record(key_after("e4"), INT32_MAX, 0, 0),
+                         learn_record(key_after("d4"), 25000000, 0, 0)});
+  EXPECT_EQ(read_bytes(book), read_bytes(expected));
 }
 
 }  // namespace
