@@ -159,6 +159,16 @@ bool write_records(const std::string& name, const book_rec* records, size_t n) {
   return std::fclose(f) == 0 && written;
 }
 
+// The learning form's book score of a record counted s times with a minimum count of m: the
+// square of min(s, 5000 m) / m in single precision, truncated, so that a record seen m times
+// scores 1, one seen 2m times 4, and none more than 25,000,000. A minimum of 0 or less divides
+// as 1.
+book_count_t squared_score(int64_t s, int min_count) {
+  const float m = static_cast<float>(std::max(min_count, 1));
+  const float q = std::min(static_cast<float>(s), 5000.0f * m) / m;
+  return static_cast<book_count_t>(q * q);
+}
+
 // The next record of one chunk in a merge.
 struct merge_head {
   std::FILE* f = nullptr;
@@ -197,8 +207,11 @@ bool merge_chunks(const std::vector<std::string>& chunks, std::FILE* out, bool f
         heads[i].advance();
       }
     }
-    if (!filter || int64_t(merged.score) >= min_count)
+    if (!filter || int64_t(merged.score) >= min_count) {
+      if constexpr (learning_form)
+        if (filter) merged.score = squared_score(merged.score, min_count);
       if (!write_book_rec(out, merged)) ok = false;
+    }
   }
   for (merge_head& h : heads)
     if (h.f) std::fclose(h.f);
@@ -278,9 +291,15 @@ bool starts_with(const std::string& s, const char* prefix) {
 }
 
 // A tag line: the engine's name marks its side, "1-0" and "0-1" the winner; any other tag resets
-// the board, and "[Event" opens a game with clean flags.
+// the board, and "[Event" opens a game with clean flags. The learning form counts no results:
+// every tag resets the board.
 void read_tag(const std::string& word, const std::string& rest, const position& start,
               game_state* g) {
+  if constexpr (learning_form) {
+    g->pos = start;
+    g->half_move = 0;
+    return;
+  }
   if (starts_with(rest, " \"Corvane") && word == "[White") { g->engine_white = true; return; }
   if (starts_with(rest, " \"Corvane") && word == "[Black") { g->engine_black = true; return; }
   if (starts_with(rest, " \"1-") && word == "[Result") { g->white_won = true; return; }

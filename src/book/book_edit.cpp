@@ -80,12 +80,15 @@ bool rewrite_record(const std::string& name, int64_t index, const book_rec& r) {
   return std::fclose(f) == 0 && written;
 }
 
+// The smallest value a counting field holds: the learning form's fields are signed.
+constexpr int64_t BOOK_COUNT_MIN = learning_form ? INT32_MIN : 0;
+
 // Reads a counting field; a value outside its range is brought into it, with a message.
 bool ask_count(const char* prompt, book_count_t* field) {
   int v = 0;
   if (!ask_int(prompt, &v)) return false;
-  if (v < 0 || v > BOOK_COUNT_MAX) {
-    v = v < 0 ? 0 : int(BOOK_COUNT_MAX);
+  if (v < BOOK_COUNT_MIN || v > BOOK_COUNT_MAX) {
+    v = v < BOOK_COUNT_MIN ? int(BOOK_COUNT_MIN) : int(BOOK_COUNT_MAX);
     std::printf(" Value limited to %d\n", v);
   }
   *field = static_cast<book_count_t>(v);
@@ -156,7 +159,9 @@ void edit_book(uint64_t, position* p) {
   for (int i = 0; i < list.count; i++) {
     int64_t index = 0;
     found[i] = lookup(name, pos, list.mv[i].m, &records[i], &index);
-    if (found[i]) weights[i] = main_book_weight(records[i]);
+    // The learning form's total counts every found move's scaled score, whatever its sign.
+    if (found[i])
+      weights[i] = learning_form ? wins_scaled_score(records[i]) : main_book_weight(records[i]);
     total += weights[i];
   }
   std::fputs(HELP_TEXT, stdout);
@@ -164,11 +169,16 @@ void edit_book(uint64_t, position* p) {
   const float scale = total > 0 ? (1.0f / static_cast<float>(total)) * 1000.0f : 0.0f;
   int shown = 0;
   for (int i = 0; i < list.count; i++) {
-    if (!found[i] || records[i].score == 0) continue;
+    if (!found[i] || records[i].score <= 0) continue;
     char san[16];
     gen = pos;
     gen.print_move(list.mv[i].m, san, &g->ts);
-    const float percent = static_cast<float>(static_cast<int64_t>(static_cast<float>(weights[i]) * scale)) * 0.1f;
+    const float weight = static_cast<float>(weights[i]);
+    float percent = static_cast<float>(static_cast<int64_t>(weight * scale)) * 0.1f;
+    if constexpr (learning_form) {
+      const double share = total != 0 ? double(weights[i]) / double(total) * 1000.0 : 0.0;
+      percent = static_cast<float>(static_cast<int64_t>(share)) / 10.0f;
+    }
     std::printf("  Move: %5s play %%: %4.3g, gambit: %d", san, percent, int(records[i].gambit));
     if (++shown % 2 == 0) std::printf("\n");
   }
@@ -183,8 +193,12 @@ void edit_book(uint64_t, position* p) {
     book_rec r;
     int64_t index = 0;
     if (lookup(name, pos, m, &r, &index)) {
-      std::printf(" raw score: %d gambit flag: %d wins: %d losses: %d\n", int(r.score),
-                  int(r.gambit), int(r.wins), int(r.losses));
+      if constexpr (learning_form)
+        std::printf(" raw score: %d gambit flag: %d wins: %d\n", int(r.score), int(r.gambit),
+                    int(r.wins));
+      else
+        std::printf(" raw score: %d gambit flag: %d wins: %d losses: %d\n", int(r.score),
+                    int(r.gambit), int(r.wins), int(r.losses));
       int seconds = 0;
       if (!ask_int(" Search time in seconds (0 = no search): ", &seconds)) return;
       if (seconds > 0) {
@@ -221,7 +235,8 @@ void edit_book(uint64_t, position* p) {
       if (r.score != 0) {
         if (!ask_count(" Enter gambit flag: ", &r.gambit)) return;
         if (!ask_count(" Enter book wins: ", &r.wins)) return;
-        if (!ask_count(" Enter book losses: ", &r.losses)) return;
+        if constexpr (!learning_form)
+          if (!ask_count(" Enter book losses: ", &r.losses)) return;
       }
       if (!rewrite_record(name, index, r)) {
         std::printf(" Error writing the book file: the record is unchanged!\n");

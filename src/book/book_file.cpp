@@ -95,10 +95,15 @@ int64_t book_record_count(std::FILE* f) {
   return size > 0 ? size / BOOK_REC_SIZE : 0;
 }
 
-std::FILE* open_book(const char* name) {
+std::FILE* open_book(const char* name, std::string* opened) {
   const std::string in_program_directory = std::string(exec_path) + name;
   std::FILE* f = std::fopen(in_program_directory.c_str(), "rb");
-  if (!f) f = std::fopen(name, "rb");
+  if (f) {
+    if (opened) *opened = in_program_directory;
+    return f;
+  }
+  f = std::fopen(name, "rb");
+  if (f && opened) *opened = name;
   return f;
 }
 

@@ -50,8 +50,8 @@ int64_t book_tell(std::FILE* f);
 int64_t book_record_count(std::FILE* f);
 
 // Opens the book file name for binary reading: in the program directory first, then in the
-// working directory. Null when neither opens.
-std::FILE* open_book(const char* name);
+// working directory. Null when neither opens; *opened (when given) gets the path that opened.
+std::FILE* open_book(const char* name, std::string* opened = nullptr);
 
 // Replaces the file target by the complete file temp (same directory); false when that fails,
 // in which case target is untouched.
