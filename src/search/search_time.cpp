@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "control/game_rec.h"
-#include "control/input.h"
 #include "control/logs.h"
 #include "control/settings.h"
 #include "eval/eval.h"
@@ -27,18 +26,6 @@ int clamp_to_int(double v) {
 }
 
 }  // namespace
-
-int inter(const tree_search* ts) {
-  const int watching = ts->pondering || ts->analysis_mode;
-  if (!watching && !xboard && !input_test) return 0;
-  // Input already taken into our buffer is invisible to the descriptor test. Line ends are not
-  // counted by the buffer, so one waiting character is a real word (or its start) and stops.
-  if (input_waiting() > 0) return 1;
-  // In xboard mode and for the move maker only buffered input counts: the interface's next
-  // command must not cut the engine's own search short.
-  if (watching) return input_readable();
-  return 0;
-}
 
 int inter() { return inter(&game.ts); }
 

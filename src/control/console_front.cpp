@@ -1,0 +1,24 @@
+// The console front end: input waiting on standard input stops a search, and the engine's log
+// texts go to the log only.
+#include "control/front_end.h"
+
+#include "control/input.h"
+#include "control/logs.h"
+#include "control/settings.h"
+#include "search/tree.h"
+
+extern const int front_end_poll_nodes = 4096;
+
+int inter(const tree_search* ts) {
+  const int watching = ts->pondering || ts->analysis_mode;
+  if (!watching && !xboard && !input_test) return 0;
+  // Input already taken into our buffer is invisible to the descriptor test. Line ends are not
+  // counted by the buffer, so one waiting character is a real word (or its start) and stops.
+  if (input_waiting() > 0) return 1;
+  // In xboard mode and for the move maker only buffered input counts: the interface's next
+  // command must not cut the engine's own search short.
+  if (watching) return input_readable();
+  return 0;
+}
+
+void write_out(const char* text) { log_write(text); }
