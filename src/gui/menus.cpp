@@ -278,8 +278,9 @@ void savegame_cb(Fl_Widget*, void*) {
 
 void loadgame_cb(Fl_Widget* w, void*) {
   Board* b = window_of(w);
-  const std::string dir = in_program_directory("");
-  const char* file = fl_file_chooser("Load Game", "*.sgf", dir.c_str());
+  // Starts in the program directory, where Save Game puts its default file.
+  const std::string name = in_program_directory("game.sgf");
+  const char* file = fl_file_chooser("Load Game", "*.sgf", name.c_str());
   if (!file) return;
   std::string error;
   clear_ponder_state();
