@@ -5,7 +5,8 @@
 # Move Now, save -> new game -> load, the exported text, Escape, and Quit with status 0; nothing
 # may reach standard output once the window is up.
 #   scripts/gui-xvfb-test.sh [path/to/corvane-gui]
-# Needs Xvfb, xdotool and ImageMagick (import, convert, compare). Every wait has a time-out; the
+# Works with the Release and the sanitizer build (scripts/gui-lsan.supp names the font library's
+# cache). Needs Xvfb, xdotool and ImageMagick (import, convert, compare). Every wait has a time-out; the
 # script ends only the processes it started, by their ids. Exit status 0 when every check passed.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -48,6 +49,8 @@ wait_for() {
 }
 
 [ -x "$gui" ] || { echo "no program at $gui"; exit 2; }
+# In a sanitizer build, the font library's process-long cache is not a leak of ours.
+export LSAN_OPTIONS="suppressions=$root/scripts/gui-lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 # A copy of its own, so that the program directory, where the file dialogues start and their
 # default names stand, is the test's.
 mkdir -p "$work/bin"

@@ -31,7 +31,7 @@ Fl_Text_Display* searchout = nullptr;
 constexpr int SEARCH_OUTPUT_LIMIT = 256 * 1024;
 
 const char* const LICENCE_TEXT =
-    "Corvane, a chess engine with a graphical board.\n"
+    " a chess engine with a graphical board.\n"
     "Copyright (C) the Corvane authors.\n\n"
     "The board window grew out of the example programs that come with the FLTK toolkit "
     "(www.fltk.org), whose authors we thank.\n\n"
@@ -223,7 +223,9 @@ void copyright_cb(Fl_Widget*, void*) {
     copyright_window = new Fl_Window(550, 380, "Copyright & License");
     copyright_window->color(FL_WHITE);
     Fl_Box* box = new Fl_Box(10, 0, 530, 380);
-    box->label(LICENCE_TEXT);
+    // The label is kept as a pointer: the text lives as long as the window.
+    static const std::string text = std::string("Corvane v") + VERSION + "," + LICENCE_TEXT;
+    box->label(text.c_str());
     box->labelsize(12);
     box->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_WRAP);
     copyright_window->end();
