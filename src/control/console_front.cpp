@@ -7,7 +7,8 @@
 #include "control/settings.h"
 #include "search/tree.h"
 
-extern const int front_end_poll_nodes = 4096;
+// Every 4096th node counted; a multiple that a quiescence node reaches is passed over.
+int front_end_poll_due(const tree_search& ts) { return (ts.nodes & 4095) == 0; }
 
 int inter(const tree_search* ts) {
   const int watching = ts->pondering || ts->analysis_mode;

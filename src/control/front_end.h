@@ -7,15 +7,15 @@
 struct tree_search;
 
 // The poll of a running search and of the move maker: 1 when the caller should stop (input is
-// waiting, or the front end asks for a stop). The tree calls it every front_end_poll_nodes nodes,
-// the search driver after every iteration.
+// waiting, or the front end asks for a stop). The tree calls it (with its time test) at the nodes
+// front_end_poll_due picks, the search driver after every iteration.
 int inter(const tree_search* ts);
+
+// 1 when the tree's node just counted is one at which the search tests its time and polls.
+int front_end_poll_due(const tree_search& ts);
 
 // Every text the engine writes for its log (thinking lines, moves, results). The front end
 // writes it to the log (log_write) and may show it as well.
 void write_out(const char* text);
-
-// Nodes between two polls of the tree: a power of two.
-extern const int front_end_poll_nodes;
 
 #endif

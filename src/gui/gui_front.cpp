@@ -7,11 +7,15 @@
 
 #include "control/logs.h"
 #include "control/settings.h"
+#include "search/tree.h"
 #include "gui/board_window.h"
 #include "gui/menus.h"
 #include "gui/poll_clock.h"
 
-extern const int front_end_poll_nodes = 1024;
+// Every 512th node of the tree itself, which with the quiescence nodes between them comes to
+// about 1,100 nodes of any kind. Counting all nodes instead, a multiple that a quiescence node
+// reaches is passed over, and runs of such misses left the window without a poll for 10 to 25 ms.
+int front_end_poll_due(const tree_search& ts) { return ((ts.nodes - ts.qnodes) & 511) == 0; }
 
 int inter(const tree_search*) {
   // The move maker asks whether a word waits on standard input; the window reads none.

@@ -59,7 +59,7 @@ int ponder_target(int cs, int doublings, int spent);
 // ponder search must have run) as the time rules allow. Called by the root pass.
 void extend_search_time(tree_search* ts, int score);
 
-// Time-and-input test of the tree, run every front_end_poll_nodes nodes: 1 when the search must stop.
+// Time-and-input test of the tree, run at the nodes front_end_poll_due picks: 1 when the search must stop.
 int search_must_stop(const tree_search* ts);
 
 // Search log lines (written only when logging is on): the separator, the title and the root
