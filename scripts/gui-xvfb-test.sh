@@ -143,6 +143,12 @@ start_gui() {
 mkdir -p "$work/run"
 touch "$work/run/search.par"   # no complaint about a missing parameter file
 
+# ---- a test-suite run ends before any window, and needs no display -------------------------
+( cd "$work/run" && DISPLAY= timeout 120 "$gui" test "$root/tests/data/certain.epd" suite.txt 0.2 \
+    >"$work/suite.out" 2>&1 )
+check "the test argument runs the suite and ends with status 0" test "$?" = 0
+check "the suite's results are written" test -s "$work/run/suite.txt"
+
 # ---- start, geometry, drops -------------------------------------------------------------
 start_gui || exit 1
 check "window opens at 557x557" geometry_is 557x557
