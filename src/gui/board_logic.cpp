@@ -116,6 +116,25 @@ setup_fields split_setup(const char* text) {
   return f;
 }
 
+void start_new_game(game_rec& g) {
+  g.p_side = 1;
+  if (!g.ts.analysis_mode) {
+    g.force = 0;
+    g.book = 1;
+    g.book_learn_on = 0;
+  }
+  g.ts.book_misses = 0;
+  g.ts.ponder_done = 0;
+  g.ts.ponder_move = move();
+  g.half_move = 1;
+  g.mttc = g.omttc;
+  g.learn_count = g.learn_won = 0;
+  g.game_over = 0;
+  g.setboard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 'w', "KQkq", "-");
+  g.pos.allmoves(&g.movelist, &g.ts);
+  g.timeleft[0] = g.timeleft[1] = g.base * 100;
+}
+
 int undo_count(const game_rec& g) {
   const int played = g.half_move - g.reset_half_move;
   return played < 0 ? 0 : played < 2 ? played : 2;

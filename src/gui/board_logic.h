@@ -59,6 +59,10 @@ struct setup_fields {
 };
 setup_fields split_setup(const char* text);
 
+// New Game: the standard start with the human playing White, the book on (unless analysing), the
+// book's miss count, the clocks and the game's result reset, and no pondered move kept.
+void start_new_game(game_rec& g);
+
 // Half-moves that Undo takes back: the last two, or fewer when fewer were played.
 int undo_count(const game_rec& g);
 

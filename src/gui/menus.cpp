@@ -67,20 +67,7 @@ Fl_Menu_Item* find_item(const char* label) {
 void newgame_cb(Fl_Widget* w, void*) {
   Board* b = window_of(w);
   clear_ponder_state();
-  game.p_side = 1;
-  if (!game.ts.analysis_mode) {
-    game.force = 0;
-    game.book = 1;
-    game.book_learn_on = 0;
-  }
-  game.ts.book_misses = 0;
-  game.half_move = 1;
-  game.mttc = game.omttc;
-  game.learn_count = game.learn_won = 0;
-  game.game_over = 0;
-  game.setboard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 'w', "KQkq", "-");
-  game.pos.allmoves(&game.movelist, &game.ts);
-  game.timeleft[0] = game.timeleft[1] = game.base * 100;
+  start_new_game(game);
   set_mark(find_item("Use Opening Book"), game.book);
   autoplay = 0;
   abortflag = 0;

@@ -248,3 +248,37 @@ TEST_F(logic, export_after_mate_and_from_black_to_move) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(logic, new_game_resets_what_the_last_game_left) {
+  play_all({"f3", "e5", "g4", "Qh4"});
+  game.p_side = BLACK;
+  game.force = 1;
+  game.book = 0;
+  game.ts.book_misses = 5;
+  game.ts.ponder_done = 1;
+  game.ts.ponder_move = game.pos.parse_move("Kf2", &game.ts);
+  game.omttc = 40;
+  game.base = 60;
+  game.timeleft[WHITE] = 7;
+  start_new_game(game);
+  EXPECT_EQ(game.game_over, 0);
+  EXPECT_EQ(game.p_side, WHITE);
+  EXPECT_EQ(game.force, 0);
+  EXPECT_EQ(game.book, 1);
+  EXPECT_EQ(game.ts.book_misses, 0);
+  EXPECT_EQ(game.ts.ponder_done, 0);
+  EXPECT_FALSE(game.ts.ponder_move);
+  EXPECT_EQ(game.half_move, 1);
+  EXPECT_EQ(game.mttc, 40);
+  EXPECT_FLOAT_EQ(game.timeleft[WHITE], 6000);
+  EXPECT_FLOAT_EQ(game.timeleft[BLACK], 6000);
+  move_list fresh;
+  position start = game.pos;
+  start.allmoves(&fresh, &game.ts);
+  EXPECT_EQ(game.movelist.count, fresh.count);
+  play("e4");  // the game goes on from the start
+}
+
+}  // namespace
