@@ -14,8 +14,6 @@
 #include "gui/poll_clock.h"
 
 #ifndef GUISPEED_WINDOW
-struct Board;
-constexpr Board* board = nullptr;
 constexpr int window_up = 0;
 #endif
 #include "search/search.h"
