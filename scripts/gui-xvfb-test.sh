@@ -2,8 +2,9 @@
 # Drives corvane-gui on a private Xvfb display with xdotool: the start help and the window's
 # geometry, drops (off the board, illegal, legal) and the engine's reply with its titles, menus by
 # the space bar and by shortcuts, flip and sizes, the two check-box items, set-up and a mate,
-# Move Now, save -> new game -> load, the exported text, Escape, and Quit with status 0; nothing
-# may reach standard output once the window is up.
+# Move Now, save -> new game -> load, the exported text, Escape, Hint, Autoplay and its stop, the
+# Search Output and licence windows, a test-suite run without a window, and Quit with status 0;
+# nothing may reach standard output once the window is up.
 #   scripts/gui-xvfb-test.sh [path/to/corvane-gui]
 # Works with the Release and the sanitizer build (scripts/gui-lsan.supp names the font library's
 # cache). Needs Xvfb, xdotool and ImageMagick (import, convert, compare). Every wait has a time-out; the
@@ -278,10 +279,30 @@ if pondering; then menu_item 1; wait_for 5 title_matches 'Last Move: [^ ]+$'; fi
 key u
 check "Undo names the side to move" wait_for 5 title_is "Corvane -White-to-Move-"
 
-# ---- Escape, quitting, standard output ------------------------------------------------------
+# ---- Escape, hint, autoplay, the two extra windows, quitting, standard output ---------------
 key Escape
 check "Escape does not quit" running
-key q
+key h
+check "Hint shows a message" wait_for 5 dialog_shown
+xdotool key Return; wait_for 5 no_dialog
+
+key t; xdotool key Down Return; sleep 0.3     # one second a move
+key a
+check "Autoplay starts the engine" wait_for 5 title_matches 'Computer Thinking'
+first=$(title)
+check "Autoplay plays both sides" wait_for 10 bash -c "[ \"\$(xdotool getwindowname $W)\" != \"$first\" ] && xdotool getwindowname $W | grep -q 'Computer Thinking'"
+key a
+check "Stop Autoplay ends it after the move being searched" wait_for 10 bash -c "! xdotool getwindowname $W | grep -q 'Computer Thinking'"
+stopped=$(title)
+sleep 2.5
+check "no engine move after Stop Autoplay" title_is "$stopped"
+check "no pondering after Autoplay" bash -c "! xdotool getwindowname $W | grep -q Pondering"
+
+xdotool mousemove --window "$W" 30 540; xdotool key p; sleep 0.5
+check "Show Thinking opens the Search Output window" wait_for 5 visible_named '^Search Output$'
+xdotool mousemove --window "$W" 540 30; xdotool key c; sleep 0.5   # beside the new window
+check "the licence window opens" wait_for 5 visible_named '^Copyright & License$'
+xdotool mousemove --window "$W" 30 30; xdotool key q
 wait_for 10 bash -c "! kill -0 $gui_pid 2>/dev/null"
 wait "$gui_pid"; status=$?
 check "Quit ends with status 0" test "$status" = 0
