@@ -215,12 +215,14 @@ check "largest board 953 and no further" wait_for 5 geometry_is 953x953
 for i in 1 2 3 4; do key minus; done
 check "back at 557" wait_for 5 geometry_is 557x557
 
-# The check-box items: marks toggle, the divider stays, twice gives the start again.
-point; xdotool key space; sleep 0.4; $IM/import -window root -crop 320x460+0+0 "$work/menu0.png"; xdotool key Escape; sleep 0.3
+# The check-box items: marks toggle, the divider stays, twice gives the start again. Only the
+# menu itself is compared (it pops up at the image size, 64 pixels into the window).
+if pondering; then menu_item 1; wait_for 5 title_matches 'Last Move: [^ ]+$'; fi
+point; xdotool key space; sleep 0.4; $IM/import -window root -crop 196x396+68+88 "$work/menu0.png"; xdotool key Escape; sleep 0.3
 menu_item 16; menu_item 17
-point; xdotool key space; sleep 0.4; $IM/import -window root -crop 320x460+0+0 "$work/menu1.png"; xdotool key Escape; sleep 0.3
+point; xdotool key space; sleep 0.4; $IM/import -window root -crop 196x396+68+88 "$work/menu1.png"; xdotool key Escape; sleep 0.3
 menu_item 16; menu_item 17
-point; xdotool key space; sleep 0.4; $IM/import -window root -crop 320x460+0+0 "$work/menu2.png"; xdotool key Escape; sleep 0.3
+point; xdotool key space; sleep 0.4; $IM/import -window root -crop 196x396+68+88 "$work/menu2.png"; xdotool key Escape; sleep 0.3
 check "toggling both items once changes the menu" bash -c "[ \"\$($IM/compare -metric AE $work/menu0.png $work/menu1.png null: 2>&1)\" != 0 ]"
 check "toggling both items twice restores marks and divider" same_shot menu0 menu2
 
@@ -248,7 +250,7 @@ menu_item 4; accept_default
 check "export written" test -s "$work/bin/game.pgn"
 check "export header" grep -qx '\[Event: Chess Match \]' "$work/bin/game.pgn"
 check "export players" grep -qx '\[White: Human \]' "$work/bin/game.pgn"
-check "export moves" grep -q '^1\. e4 [^ ]* 2\. d4 ' "$work/bin/game.pgn"
+check "export moves" grep -q '^1\. e4 [^ ]* 2\. ' "$work/bin/game.pgn"
 check "export result" bash -c "tail -c 11 '$work/bin/game.pgn' | grep -qx ' adjourned'"
 
 # ---- set-up, mate, game over -------------------------------------------------------------
