@@ -28,6 +28,15 @@ for preset in release debug-asan; do
     status=1
   fi
 done
+# The board window under a virtual display, driven by xdotool, in both builds: one count each.
+for preset in release debug-asan; do
+  if ./scripts/gui-xvfb-test.sh "build/$preset/src/gui/corvane-gui"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    status=1
+  fi
+done
 # The Windows, 32-bit x86 and 32-bit ARM builds, checked under wine and qemu-user: one count.
 ./scripts/install-deps.sh --cross
 if ./scripts/cross-check.sh -j2; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
@@ -46,7 +55,7 @@ for engine in corvane corvane-learn; do
     status=1
   fi
 done
-# The closing line counts every test of both builds, plus the cross-build check, the fuzz run and
-# each match as one.
+# The closing line counts every test of both builds, plus the window checks, the cross-build check,
+# the fuzz run and each match as one each.
 echo "tests: $passed passed, $failed failed, $skipped skipped"
 exit $status

@@ -5,9 +5,12 @@
 # fairymax engine as opponent. With --book-speed, those of scripts/book-speed.sh: polyglot as the
 # book builder to compare with, and time. With --cross, those of the builds for Windows, 32-bit
 # x86 and 32-bit ARM (scripts/cross-check.sh): the cross compilers, wine and qemu-user, and
-# python3 for its pipe dialogues. The tests read Debian's eco.pgn from pgn-extract.
+# python3 for its pipe dialogues. The tests read Debian's eco.pgn from pgn-extract; the default set
+# also holds FLTK for the window program corvane-gui, and the virtual X display, xdotool,
+# ImageMagick and the DejaVu fonts its window tests (scripts/gui-xvfb-test.sh) and piece images use.
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev clang pgn-extract)
+packages=(cmake g++ make libgtest-dev clang pgn-extract
+          libfltk1.3-dev xvfb xdotool imagemagick fonts-dejavu-core)
 case "${1:-}" in
   --play) packages=(cmake g++ make) ;;
   --match) packages=(xboard xvfb xauth fairymax) ;;

@@ -12,6 +12,10 @@
 // Sets exec_path from the program's path: up to and including its last '/' or '\' among the
 // first 100 characters; empty without one, "./" when that separator comes first.
 void set_program_directory(const char* argv0);
+// The start-up before the command line is applied: program directory, hash tables, attack
+// tables, parameter file (and the learning form's score file), random seeds, tablebases, the
+// starting position and the log.
+void start_up(const char* argv0);
 // Reads search.par from the program directory, else from the working directory; prints
 // "Error(NoParFile--Using defaults)" when neither opens.
 void read_param_file();

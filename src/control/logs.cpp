@@ -13,7 +13,7 @@
 
 std::ofstream logfile;
 
-void write_out(const char* text) {
+void log_write(const char* text) {
   if (!logging || text == nullptr) return;
   logfile << text;
 }

@@ -11,6 +11,7 @@ list(APPEND CORE_SOURCES
   src/control/saved_game.cpp
   src/control/settings.cpp
   src/control/setboard.cpp
+  src/control/start_up.cpp
   src/control/test_suite.cpp
   src/control/xboard.cpp
   src/control/xboard_args.cpp

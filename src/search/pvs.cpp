@@ -32,7 +32,7 @@ int search_node::pvs(int alpha, int beta, int depth) {
   t.nodes++;
   mate_threat = 0;
   t.pc[ply][ply] = move();
-  if ((t.nodes & 4095) == 0 && (t.max_ply > 3 || t.pondering) && search_must_stop(&t))
+  if (front_end_poll_due(t) && (t.max_ply > 3 || t.pondering) && search_must_stop(&t))
     return ABORT_SCORE;
 
   // The key history holds the game before the root and the current line below it.

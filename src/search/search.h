@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "control/front_end.h"
 #include "search/tree.h"
 
 // Scores, from the side to move's view, 1/100 pawn by default.
@@ -37,12 +38,12 @@ inline void select_move(move_list& list, int i) {
 // program.
 int GetTime();
 
+// The front end's poll (control/front_end.h) for the game's own tree. Under the console front end:
 // 1 when input is waiting and the running search (or the move maker, through input_test) should
-// stop. Looks only while pondering or analysing, in xboard mode, or under input_test: buffered,
+// stop. It looks only while pondering or analysing, in xboard mode, or under input_test: buffered,
 // not yet consumed input always counts; a readable descriptor 0 counts only while pondering or
-// analysing. The first form reads the flags of the game's own tree.
+// analysing.
 int inter();
-int inter(const tree_search* ts);
 
 // `st` seconds per move: the default means none is set.
 constexpr int NO_MOVE_TIME = 3600000;
@@ -65,7 +66,7 @@ int ponder_target(int cs, int doublings, int spent);
 // ponder search must have run) as the time rules allow. Called by the root pass.
 void extend_search_time(tree_search* ts, int score);
 
-// Time-and-input test of the tree, run every 4096 nodes: 1 when the search must stop.
+// Time-and-input test of the tree, run at the nodes front_end_poll_due picks: 1 when the search must stop.
 int search_must_stop(const tree_search* ts);
 
 // Search log lines (written only when logging is on): the separator, the title and the root

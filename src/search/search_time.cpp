@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "control/game_rec.h"
-#include "control/input.h"
 #include "control/logs.h"
 #include "control/settings.h"
 #include "eval/eval.h"
@@ -27,17 +26,6 @@ int clamp_to_int(double v) {
 }
 
 }  // namespace
-
-int inter(const tree_search* ts) {
-  const int watching = ts->pondering || ts->analysis_mode;
-  if (!watching && !xboard && !input_test) return 0;
-  // Input already taken into our buffer is invisible to the descriptor test. Line ends are not
-  // counted by the buffer, so one waiting character is a real word (or its start) and stops.
-  if (input_waiting() > 0) return 1;
-  // What the descriptor holds counts as the platform decides: on POSIX only while pondering or
-  // analysing, so the interface's next command does not cut the engine's own search short.
-  return input_arrived(watching, xboard != 0);
-}
 
 int inter() { return inter(&game.ts); }
 

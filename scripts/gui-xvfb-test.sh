@@ -1,0 +1,324 @@
+#!/usr/bin/env bash
+# Drives corvane-gui on a private Xvfb display with xdotool: the start help and the window's
+# geometry, drops (off the board, illegal, legal) and the engine's reply with its titles, menus by
+# the space bar and by shortcuts, flip and sizes, the two check-box items, set-up and a mate,
+# Move Now, save -> new game -> load, the exported text, Escape, Hint, Autoplay and its stop, the
+# Search Output and licence windows, a test-suite run without a window, and Quit with status 0;
+# nothing may reach standard output once the window is up.
+#   scripts/gui-xvfb-test.sh [path/to/corvane-gui]
+# Works with the Release and the sanitizer build (scripts/gui-lsan.supp names the font library's
+# cache). Needs Xvfb, xdotool and ImageMagick (import, convert, compare). Every wait has a time-out; the
+# script ends only the processes it started, by their ids. Exit status 0 when every check passed.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+gui=$(realpath "${1:-$root/build/release/src/gui/corvane-gui}")
+IM=/usr/bin
+work=$(mktemp -d /tmp/corvane-gui-test.XXXXXX)
+pids=()
+failures=0
+
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The whole run has ten minutes.
+( sleep 600; echo "gui test: time-out" >&2; kill -TERM $$ ) &
+pids+=($!)
+
+fail() {
+  echo "FAIL: $* (title: $(xdotool getwindowname "$W" 2>/dev/null))"
+  failures=$((failures + 1))
+}
+pass() { echo "ok: $*"; }
+check() {  # check <description> <command...>
+  local what=$1; shift
+  if "$@"; then pass "$what"; else fail "$what"; fi
+}
+
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+  local limit=$1; shift
+  local end=$((SECONDS + limit))
+  while ((SECONDS <= end)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+[ -x "$gui" ] || { echo "no program at $gui"; exit 2; }
+# In a sanitizer build, the font library's process-long cache is not a leak of ours.
+export LSAN_OPTIONS="suppressions=$root/scripts/gui-lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# A copy of its own, so that the program directory, where the file dialogues start and their
+# default names stand, is the test's.
+mkdir -p "$work/bin"
+cp "$gui" "$work/bin/corvane-gui"
+gui=$work/bin/corvane-gui
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+wait_for 10 test -s "$work/display" || { echo "Xvfb did not start"; exit 2; }
+export DISPLAY=:$(head -n1 "$work/display")
+
+W=
+gui_pid=
+title() { xdotool getwindowname "$W" 2>/dev/null; }
+title_is() { [ "$(title)" = "$1" ]; }
+title_matches() { [[ "$(title)" =~ $1 ]]; }
+running() { kill -0 "$gui_pid" 2>/dev/null; }
+geometry_is() { xdotool getwindowgeometry "$W" | grep -q "Geometry: $1"; }
+visible_named() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+# Visible top-level windows other than the root and the board window.
+dialog_shown() {
+  local w
+  for w in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
+    [ "$w" = "$W" ] && continue
+    xdotool getwindowgeometry "$w" | grep -q "Geometry: 1280x1024" && continue
+    return 0
+  done
+  return 1
+}
+no_dialog() { ! dialog_shown; }
+shot() { $IM/import -window "$W" "$work/$1.png"; }
+same_shot() {
+  local n
+  n=$($IM/compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)
+  [ "$n" = "0" ]
+}
+differ_shot() { ! same_shot "$1" "$2"; }
+# The colour of one pixel of a screenshot.
+pixel() { $IM/convert "$work/$1.png" -format "%[pixel:p{$2,$3}]" info:; }
+# The centre of square (file 0..7, rank 0..7) on the unflipped board at the start size.
+sx() { echo $((6 + 69 * $1 + 30)); }
+sy() { echo $((6 + 69 * (7 - $1) + 30)); }
+drag() {  # drag x1 y1 x2 y2, window coordinates
+  xdotool mousemove --window "$W" "$1" "$2" mousedown 1
+  xdotool mousemove --window "$W" $((($1 + $3) / 2)) $((($2 + $4) / 2))
+  xdotool mousemove --window "$W" "$3" "$4" mouseup 1
+  sleep 0.3
+}
+point() { xdotool mousemove --window "$W" 200 200; }
+key() { point; xdotool key "$@"; sleep 0.3; }
+# Chooses item n (1 = first) of the menu the space bar pops up.
+menu_item() {
+  key space
+  local i
+  for ((i = 0; i < $1; i++)); do xdotool key Down; done
+  xdotool key Return
+  sleep 0.3
+}
+# Types text into the dialogue that has the keyboard and accepts it.
+answer() {
+  wait_for 10 dialog_shown || { fail "no dialogue for: $1"; return; }
+  sleep 0.3
+  xdotool key ctrl+a
+  xdotool type --delay 5 "$1"
+  xdotool key Return
+  wait_for 10 no_dialog || fail "dialogue stayed open after: $1"
+}
+
+# Accepts the file dialogue's default name (in the program directory).
+accept_default() {
+  wait_for 10 dialog_shown || { fail "no file dialogue"; return; }
+  sleep 0.5
+  xdotool key Return
+  wait_for 10 no_dialog || fail "file dialogue stayed open"
+}
+
+start_gui() {
+  ( cd "$work/run" && exec "$gui" "$@" >"$work/stdout" 2>"$work/stderr" ) &
+  gui_pid=$!
+  pids+=($gui_pid)
+  W=
+  wait_for 15 dialog_shown || { fail "no start help"; return 1; }
+  check "the start help comes before the board window" bash -c "! xdotool search --onlyvisible --name '^Corvane' >/dev/null"
+  xdotool key Return
+  wait_for 15 visible_named '^Corvane$' || { fail "no board window"; return 1; }
+  W=$(xdotool search --onlyvisible --name '^Corvane$' | head -n1)
+  : >"$work/stdout.mark"
+  sleep 0.5
+}
+
+mkdir -p "$work/run"
+touch "$work/run/search.par"   # no complaint about a missing parameter file
+
+# ---- a test-suite run ends before any window, and needs no display -------------------------
+( cd "$work/run" && DISPLAY= timeout 120 "$gui" test "$root/tests/data/certain.epd" suite.txt 0.2 \
+    >"$work/suite.out" 2>&1 )
+check "the test argument runs the suite and ends with status 0" test "$?" = 0
+check "the suite's results are written" test -s "$work/run/suite.txt"
+
+# ---- start, geometry, drops -------------------------------------------------------------
+start_gui || exit 1
+check "window opens at 557x557" geometry_is 557x557
+check "title is Corvane" title_is "Corvane"
+shot start
+# a8 (top left) light, a1 dark; the a1 rook's body is white.
+check "top-left square is light" test "$(pixel start 40 12)" = "$(pixel start 109 81)"
+check "a1 and a8 differ in colour" test "$(pixel start 50 547)" != "$(pixel start 50 12)"
+
+drag "$(sx 4)" "$(sy 1)" 700 300           # e2 off the board
+check "off-board drop makes no move" title_is "Corvane"
+xdotool mousemove --window "$W" "$(sx 4)" "$(sy 3)" click 1; sleep 0.3   # a later click on e4
+check "a later click makes no move" title_is "Corvane"
+shot after_offboard
+check "board unchanged after off-board drop" same_shot start after_offboard
+drag "$(sx 4)" "$(sy 6)" "$(sx 4)" "$(sy 4)"   # Black's e7-e5 with White to move
+drag "$(sx 4)" "$(sy 1)" "$(sx 4)" "$(sy 5)"   # e2-e6
+drag "$(sx 4)" "$(sy 1)" "$(sx 4)" "$(sy 1)"   # onto its own square
+shot after_illegal
+check "illegal drops make no move" title_is "Corvane"
+check "board unchanged after illegal drops" same_shot start after_illegal
+
+# Two-second moves, then e2-e4: thinking, then the reply.
+key t; xdotool key Down Down Return; sleep 0.3
+drag "$(sx 4)" "$(sy 1)" "$(sx 4)" "$(sy 3)"
+check "thinking title after e4" title_is "Corvane -Black-to-Move- Last Move: e4, Computer Thinking..."
+replied() { title_matches '^Corvane -White-to-Move- Last Move: [^ ]+( \(Pondering Next Move\)|, Check!)?$'; }
+pondering() { title_matches '^Corvane -White-to-Move- Last Move: [^ ]+ \(Pondering Next Move\)$'; }
+check "the engine answers" wait_for 20 replied
+
+# The engine ponders when its search predicted a reply; quiet developing moves until it does.
+for move in "6 0 5 2" "1 0 2 2" "6 1 6 2" "1 1 1 2"; do   # Nf3, Nc3, g3, b3
+  wait_for 2 pondering && break
+  set -- $move
+  drag "$(sx "$1")" "$(sy "$2")" "$(sx "$3")" "$(sy "$4")"
+  wait_for 20 replied || break
+done
+check "pondering title after a reply" pondering
+
+# A move while pondering is answered at once: d2-d4 (or d2-d3 when d4 is taken).
+drag "$(sx 3)" "$(sy 1)" "$(sx 3)" "$(sy 3)"
+title_matches 'Last Move: d4' || drag "$(sx 3)" "$(sy 1)" "$(sx 3)" "$(sy 2)"
+check "a move made while pondering is answered" wait_for 5 title_matches 'Computer Thinking'
+check "... and the engine replies" wait_for 20 replied
+
+# Menus: "Stop Pondering" by the space bar, flip and sizes by shortcuts.
+if pondering; then
+  menu_item 1
+  check "Stop Pondering ends pondering" wait_for 5 title_matches '^Corvane -White-to-Move- Last Move: [^ ]+$'
+else
+  echo "note: the engine did not ponder after its last reply; Stop Pondering not tried"
+fi
+shot before_flip
+key f; shot flipped
+check "flip changes the board" differ_shot before_flip flipped
+key f; shot unflipped
+check "flip twice restores the board" same_shot before_flip unflipped
+key minus; check "smaller board 484" wait_for 5 geometry_is 484x484
+for i in 1 2 3 4 5; do key minus; done
+check "smallest board 265 and no further" wait_for 5 geometry_is 265x265
+for i in $(seq 9); do key plus; done
+check "largest board 953 and no further" wait_for 5 geometry_is 953x953
+for i in 1 2 3 4; do key minus; done
+check "back at 557" wait_for 5 geometry_is 557x557
+
+# The check-box items: marks toggle, the divider stays, twice gives the start again. Only the
+# menu itself is compared (it pops up at the image size, 64 pixels into the window).
+if pondering; then menu_item 1; wait_for 5 title_matches 'Last Move: [^ ]+$'; fi
+point; xdotool key space; sleep 0.4; $IM/import -window root -crop 196x396+68+88 "$work/menu0.png"; xdotool key Escape; sleep 0.3
+menu_item 16; menu_item 17
+point; xdotool key space; sleep 0.4; $IM/import -window root -crop 196x396+68+88 "$work/menu1.png"; xdotool key Escape; sleep 0.3
+menu_item 16; menu_item 17
+point; xdotool key space; sleep 0.4; $IM/import -window root -crop 196x396+68+88 "$work/menu2.png"; xdotool key Escape; sleep 0.3
+check "toggling both items once changes the menu" bash -c "[ \"\$($IM/compare -metric AE $work/menu0.png $work/menu1.png null: 2>&1)\" != 0 ]"
+check "toggling both items twice restores marks and divider" same_shot menu0 menu2
+
+# ---- save, new game, load -------------------------------------------------------------
+shot saved_board
+saved_title=$(title)
+menu_item 2; accept_default
+check "saved game written" test -s "$work/bin/game.sgf"
+menu_item 1; sleep 0.3; shot new_board
+check "new game shows the start position" same_shot start new_board
+menu_item 3; accept_default
+shot loaded_board
+check "load restores the board" same_shot saved_board loaded_board
+check "load sets the title" title_is "${saved_title}"
+printf 'garbage that is no saved game' >"$work/bin/game.sgf"
+menu_item 3
+wait_for 10 dialog_shown && sleep 0.5; xdotool key Return; sleep 0.5
+check "a damaged file is refused with an alert" wait_for 5 dialog_shown
+xdotool key Return; wait_for 5 no_dialog
+shot after_bad
+check "a refused load leaves the board" same_shot saved_board after_bad
+
+# ---- export ----------------------------------------------------------------------------
+menu_item 4; accept_default
+check "export written" test -s "$work/bin/game.pgn"
+check "export header" grep -qx '\[Event: Chess Match \]' "$work/bin/game.pgn"
+check "export players" grep -qx '\[White: Human \]' "$work/bin/game.pgn"
+check "export moves" grep -q '^1\. e4 [^ ]* 2\. ' "$work/bin/game.pgn"
+check "export result" bash -c "tail -c 11 '$work/bin/game.pgn' | grep -qx ' adjourned'"
+
+# ---- set-up, mate, game over -------------------------------------------------------------
+menu_item 10; answer "4k3/8/4K3/8/8/8/8/R7 w - -"
+drag "$(sx 0)" "$(sy 0)" "$(sx 0)" "$(sy 7)"   # Ra8#
+check "mate gives the game-over title" title_is "Corvane -- Last Move Ra8#, Game Over: 1-0 {White Mates}"
+shot mated
+drag "$(sx 4)" "$(sy 5)" "$(sx 3)" "$(sy 5)"   # the white king cannot be moved
+shot mated_after
+check "pieces cannot be grabbed after the mate" same_shot mated mated_after
+menu_item 10
+wait_for 10 dialog_shown && sleep 0.3
+xdotool type --delay 5 "bad position text"; xdotool key Return; sleep 0.5
+check "a refused set-up shows an alert" wait_for 5 dialog_shown
+xdotool key Return; wait_for 5 no_dialog
+check "a refused set-up keeps the game" title_is "Corvane -- Last Move Ra8#, Game Over: 1-0 {White Mates}"
+
+# ---- Move Now with a 180-second preset --------------------------------------------------
+menu_item 1
+key t; xdotool key Down Down Down Down Down Down Down Down Down Return; sleep 0.3
+drag "$(sx 4)" "$(sy 1)" "$(sx 4)" "$(sy 3)"
+wait_for 5 title_matches 'Computer Thinking' || fail "no thinking after e4"
+sleep 1
+start=$SECONDS
+point; xdotool key period
+check "Move Now moves within a second or two" wait_for 3 replied
+if pondering; then menu_item 1; wait_for 5 title_matches 'Last Move: [^ ]+$'; fi
+key u
+check "Undo names the side to move" wait_for 5 title_is "Corvane -White-to-Move-"
+
+# ---- Escape, hint, autoplay, the two extra windows, quitting, standard output ---------------
+key Escape
+check "Escape does not quit" running
+key h
+check "Hint shows a message" wait_for 5 dialog_shown
+xdotool key Return; wait_for 5 no_dialog
+
+key t; xdotool key Down Return; sleep 0.3     # one second a move
+key a
+check "Autoplay starts the engine" wait_for 5 title_matches 'Computer Thinking'
+first=$(title)
+check "Autoplay plays both sides" wait_for 10 bash -c "[ \"\$(xdotool getwindowname $W)\" != \"$first\" ] && xdotool getwindowname $W | grep -q 'Computer Thinking'"
+key a
+check "Stop Autoplay ends it after the move being searched" wait_for 10 bash -c "! xdotool getwindowname $W | grep -q 'Computer Thinking'"
+stopped=$(title)
+sleep 2.5
+check "no engine move after Stop Autoplay" title_is "$stopped"
+check "no pondering after Autoplay" bash -c "! xdotool getwindowname $W | grep -q Pondering"
+
+xdotool mousemove --window "$W" 30 540; xdotool key p; sleep 0.5
+check "Show Thinking opens the Search Output window" wait_for 5 visible_named '^Search Output$'
+xdotool mousemove --window "$W" 540 30; xdotool key c; sleep 0.5   # beside the new window
+check "the licence window opens" wait_for 5 visible_named '^Copyright & License$'
+xdotool mousemove --window "$W" 30 30; xdotool key q
+wait_for 10 bash -c "! kill -0 $gui_pid 2>/dev/null"
+wait "$gui_pid"; status=$?
+check "Quit ends with status 0" test "$status" = 0
+check "nothing on standard output" test ! -s "$work/stdout"
+
+# ---- the engine's command-line words do not reach the toolkit ------------------------------
+start_gui hash 16 setvalue PAWN_VALUE 100 || true
+check "engine words on the command line are accepted" running
+point; xdotool key q
+wait_for 10 bash -c "! kill -0 $gui_pid 2>/dev/null"
+wait "$gui_pid"; check "Quit after engine words ends with status 0" test "$?" = 0
+
+if ((failures)); then
+  echo "gui test: $failures check(s) failed"
+  exit 1
+fi
+echo "gui test: all checks passed"

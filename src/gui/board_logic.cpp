@@ -1,0 +1,178 @@
+#include "gui/board_logic.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include "book/book.h"
+#include "control/control.h"
+#include "control/game_rec.h"
+#include "control/settings.h"
+
+const int bsizes[9][5] = {
+    {108, 118, 9, 953, 10}, {95, 105, 8, 848, 9}, {80, 88, 7, 711, 8},
+    {72, 80, 6, 644, 7},    {64, 69, 5, 557, 6},  {54, 60, 4, 484, 5},
+    {45, 51, 3, 411, 4},    {37, 43, 2, 346, 3},  {29, 33, 1, 265, 2},
+};
+
+int SZ = START_SIZE;
+int ISIZE = 64, BOXSIZE = 69, BORDER = 5, BOARDSIZE = 557, BMOFFSET = 6;
+
+int set_board_size(int sz) {
+  if (sz < 0 || sz >= BOARD_SIZES) return 0;
+  const int changed = sz != SZ;
+  SZ = sz;
+  ISIZE = bsizes[sz][0];
+  BOXSIZE = bsizes[sz][1];
+  BORDER = bsizes[sz][2];
+  BOARDSIZE = bsizes[sz][3];
+  BMOFFSET = bsizes[sz][4];
+  return changed;
+}
+
+int squarex(int square, int flipped) {
+  const int f = file_of(square);
+  return BMOFFSET + BOXSIZE * (flipped ? 7 - f : f);
+}
+
+int squarey(int square, int flipped) {
+  const int r = rank_of(square);
+  return BMOFFSET + BOXSIZE * (flipped ? r : 7 - r);
+}
+
+int square_at(int x, int y, int flipped) {
+  for (int s = 0; s < 64; s++) {
+    const int sx = squarex(s, flipped);
+    const int sy = squarey(s, flipped);
+    if (x >= sx && x < sx + BOXSIZE && y >= sy && y < sy + BOXSIZE) return s;
+  }
+  return -1;
+}
+
+int grab_square(const position& p, int x, int y, int flipped) {
+  const int s = square_at(x, y, flipped);
+  return s >= 0 && p.sq[s] != EMPTY ? s : -1;
+}
+
+std::string drop_move_text(int from, int to) {
+  std::string text;
+  text += char('a' + file_of(from));
+  text += char('1' + rank_of(from));
+  text += char('a' + file_of(to));
+  text += char('1' + rank_of(to));
+  return text;
+}
+
+std::string window_title(title_kind kind, int wtm, const char* lastmove, const char* result_text) {
+  const char* side = wtm ? "White-to-Move" : "Black-to-Move";
+  const std::string last = lastmove ? lastmove : "";
+  switch (kind) {
+    case TITLE_START: return "Corvane";
+    case TITLE_THINKING:
+      return std::string("Corvane -") + side + "- Last Move: " + last + ", Computer Thinking...";
+    case TITLE_NORMAL: return std::string("Corvane -") + side + "- Last Move: " + last;
+    case TITLE_CHECK: return std::string("Corvane -") + side + "- Last Move: " + last + ", Check!";
+    case TITLE_PONDERING:
+      return std::string("Corvane -") + side + "- Last Move: " + last + " (Pondering Next Move)";
+    case TITLE_GAME_OVER:
+      return "Corvane -- Last Move " + last + ", Game Over: " + (result_text ? result_text : "");
+    case TITLE_UNDO: return std::string("Corvane -") + side + "-";
+  }
+  return "Corvane";
+}
+
+std::string title_after_move(const game_rec& g, int autoplay) {
+  if (g.game_over) return window_title(TITLE_GAME_OVER, g.pos.wtm, g.lastmove, g.result_text);
+  const position& p = g.pos;
+  if (!autoplay && p.attacked(p.plist[p.wtm][KING][1], p.wtm ^ 1))
+    return window_title(TITLE_CHECK, p.wtm, g.lastmove, g.result_text);
+  return window_title(TITLE_NORMAL, p.wtm, g.lastmove, g.result_text);
+}
+
+std::string apply_time_control(const char* text, game_rec& g) {
+  float moves = -1, base = -1, increment = -1;
+  std::sscanf(text ? text : "", "%f %f %f", &moves, &base, &increment);
+  // Numbers beyond what the clocks can hold are refused like missing ones.
+  if (std::isfinite(moves) && moves > -1 && moves < 1e6f) g.mttc = int(moves);
+  if (std::isfinite(base) && base > 0 && base < 1e6f) g.base = base * 60;
+  if (std::isfinite(increment) && increment > -1 && increment < 1e6f) g.inc = float(int(increment));
+  char message[200];
+  std::snprintf(message, sizeof message,
+                "New time control is %i moves in %3.1f minutes with an extra %i seconds per move",
+                g.mttc, double(g.base / 60), int(g.inc));
+  g.omttc = g.mttc;
+  g.timeleft[0] = g.timeleft[1] = g.base * 100;
+  return message;
+}
+
+setup_fields split_setup(const char* text) {
+  setup_fields f;
+  std::istringstream in(text ? text : "");
+  std::string side;
+  in >> f.board >> side >> f.castling >> f.en_passant;
+  if (!side.empty()) f.side = side[0];
+  if (f.castling.empty()) f.castling = "-";
+  if (f.en_passant.empty()) f.en_passant = "-";
+  return f;
+}
+
+void start_new_game(game_rec& g) {
+  g.p_side = 1;
+  if (!g.ts.analysis_mode) {
+    g.force = 0;
+    g.book = 1;
+    g.book_learn_on = BOOK_LEARNING;
+  }
+  g.learn_armed = SCORE_LEARNING;
+  g.ts.book_misses = 0;
+  g.ts.ponder_done = 0;
+  g.ts.ponder_move = move();
+  g.half_move = 1;
+  g.mttc = g.omttc;
+  g.learn_count = g.learn_won = 0;
+  g.game_over = 0;
+  g.setboard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 'w', "KQkq", "-");
+  g.pos.allmoves(&g.movelist, &g.ts);
+  g.timeleft[0] = g.timeleft[1] = g.base * 100;
+}
+
+int undo_count(const game_rec& g) {
+  const int played = g.half_move - g.reset_half_move;
+  return played < 0 ? 0 : played < 2 ? played : 2;
+}
+
+move choose_hint(game_rec& g) {
+  if ((g.ts.pondering || g.ts.ponder_done) && legal_move(g.pos, g.ts.ponder_move))
+    return g.ts.ponder_move;
+  if (g.book) {
+    const move m = opening_book(g.pos.hcode, g.pos, &g);
+    if (legal_move(g.pos, m)) return m;
+  }
+  if (legal_move(g.pos, g.ts.pc[0][1])) return g.ts.pc[0][1];
+  return move();
+}
+
+std::string export_text(const game_rec& g) {
+  const bool human_white = g.p_side == WHITE;
+  const std::string result = g.game_over ? std::string(g.result_text) : " adjourned";
+  std::string out = "[Event: Chess Match ]";
+  out += "\n[Date: ??.??.???? ]";
+  out += std::string("\n[White: ") + (human_white ? "Human" : "Corvane") + " ]";
+  out += std::string("\n[Black: ") + (human_white ? "Corvane" : "Human") + " ]";
+  out += "\n[Result: " + result + " ]\n\n";
+  position p = g.reset_pos;
+  tree_search* ts = const_cast<tree_search*>(&g.ts);
+  for (int k = g.reset_half_move; k < g.half_move && k <= MAX_GAME; k++) {
+    const move m = g.move_history[k - 1];
+    char san[16];
+    p.print_move(m, san, ts);
+    if (p.wtm) out += std::to_string((k + 1) / 2) + ". ";
+    out += san;
+    out += " ";
+    if (k % 8 == 0) out += "\n";
+    if (!p.exec_move(m, 0)) break;
+  }
+  out += result + "\n";
+  return out;
+}

@@ -1,0 +1,78 @@
+// What the board window decides without the toolkit: the geometry of the nine board sizes and
+// the hit tests, the window titles, the text of a dropped move, the time-control and set-up
+// dialogues' parsing, undo's bound, the hint, and the exported game text. The window's
+// callbacks (board_window.cpp, menus.cpp) only call these and show the results.
+#ifndef CORVANE_GUI_BOARD_LOGIC_H
+#define CORVANE_GUI_BOARD_LOGIC_H
+
+#include <string>
+
+#include "board/position.h"
+
+struct game_rec;
+
+// Rows of bsizes: image size, square pitch, grid bar width, window size, image offset.
+extern const int bsizes[9][5];
+enum { BOARD_SIZES = 9, START_SIZE = 4 };
+
+// The current geometry: row SZ of bsizes (0 largest .. 8 smallest).
+extern int SZ, ISIZE, BOXSIZE, BORDER, BOARDSIZE, BMOFFSET;
+// Makes row sz current; rows outside 0..8 change nothing. Returns 1 when the row changed.
+int set_board_size(int sz);
+
+// Window position of the top-left corner of the piece image of square.
+int squarex(int square, int flipped);
+int squarey(int square, int flipped);
+// The square whose box (BOXSIZE square at its image position) holds the window point, or -1.
+int square_at(int x, int y, int flipped);
+// The first square (0..63) holding a piece whose box holds the point, or -1.
+int grab_square(const position& p, int x, int y, int flipped);
+
+// The move text of a drop from square to square in coordinate notation ("e2e4").
+std::string drop_move_text(int from, int to);
+
+// Window titles.
+enum title_kind {
+  TITLE_START,      // "Corvane"
+  TITLE_THINKING,   // while the engine searches its move
+  TITLE_NORMAL,     // after a move, when pondering ends, after loading a game
+  TITLE_CHECK,      // the side to move is in check
+  TITLE_PONDERING,  // while the engine ponders
+  TITLE_GAME_OVER,  // a move ended the game
+  TITLE_UNDO        // after Undo
+};
+std::string window_title(title_kind kind, int wtm, const char* lastmove, const char* result_text);
+// The title that fits the game after a move: game over, check (unless autoplay), or normal.
+std::string title_after_move(const game_rec& g, int autoplay);
+
+// The generic time control typed as "moves base increment" (base in minutes): each number that
+// is given and in range replaces the game's own; returns the message that shows the result.
+std::string apply_time_control(const char* text, game_rec& g);
+
+// The four fields of a typed set-up text; a missing side is 'w', missing castling and en-passant
+// fields are "-".
+struct setup_fields {
+  std::string board;
+  char side = 'w';
+  std::string castling = "-";
+  std::string en_passant = "-";
+};
+setup_fields split_setup(const char* text);
+
+// New Game: the standard start with the human playing White, the book on (unless analysing), the
+// book's miss count, the clocks and the game's result reset, and no pondered move kept.
+void start_new_game(game_rec& g);
+
+// Half-moves that Undo takes back: the last two, or fewer when fewer were played.
+int undo_count(const game_rec& g);
+
+// The hint for the side to move: the move being pondered or pondered last, else the book's
+// move (when the book is on), else the reply the last search expected; only a legal move of the
+// current position counts. The null move when there is none.
+move choose_hint(game_rec& g);
+
+// The exported game: four tag lines, the result line, an empty line, the numbered moves (a line
+// break after every eighth half-move) and the result again with a line end.
+std::string export_text(const game_rec& g);
+
+#endif

@@ -1,0 +1,233 @@
+#include "gui/board_window.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Menu_Item.H>
+#include <FL/fl_draw.H>
+
+#include "control/control.h"
+#include "control/game_rec.h"
+#include "control/logs.h"
+#include "control/settings.h"
+#include "gui/menus.h"
+#include "gui/piece_images.h"
+#include "search/search.h"
+
+int busy = 0;
+int autoplay = 0;
+int abortflag = 0;
+int dragx = 0, dragy = 0, deltax = 0, deltay = 0;
+int window_up = 0;
+Board* board = nullptr;
+Fl_Bitmap* bm[216];
+
+namespace {
+
+// Bumped whenever the game is changed under a running ponder search, so that the search's
+// result is not kept for a position it was not made for.
+int ponder_epoch = 0;
+
+}  // namespace
+
+void make_bitmaps() {
+  for (int row = 0; row < 9; row++)
+    for (int i = 0; i < 24; i++)
+      bm[row * 24 + i] = new Fl_Bitmap(builtInBits[row].bits[i], builtInBits[row].size,
+                                       builtInBits[row].size);
+}
+
+void clear_ponder_state() {
+  game.ts.ponder_done = 0;
+  game.ts.ponder_move = move();
+  if (board) board->pending_move = 0;
+  ponder_epoch++;
+}
+
+Board::Board(int w, int h) : Fl_Double_Window(w, h) { color(FL_DARK2); }
+
+void Board::set_title(const std::string& title) { copy_label(title.c_str()); }
+
+void Board::set_title(title_kind kind) {
+  set_title(window_title(kind, game.pos.wtm, game.lastmove, game.result_text));
+}
+
+void Board::draw_piece(int square, int x, int y) {
+  const int code = game.pos.sq[square];
+  if (code == EMPTY || !fl_not_clipped(x, y, ISIZE, ISIZE)) return;
+  const int p = piece_type(code) - 1;
+  const int b = SZ * 24 + (piece_colour(code) == WHITE ? 12 : 0);
+  fl_color(FL_WHITE);
+  bm[b + p]->draw(x, y);
+  fl_color(FL_BLACK);
+  bm[b + 6 + p]->draw(x, y);
+}
+
+void Board::draw() {
+  fl_draw_box(box() ? box() : FL_FLAT_BOX, 0, 0, w(), h(), color());
+  fl_color(FL_LIGHT1);
+  for (int i = 0; i < 8; i++)
+    for (int j = 0; j < 8; j++)
+      if ((i + j) % 2 == 0)
+        fl_rectf(i * BOXSIZE + BORDER, j * BOXSIZE + BORDER, BOXSIZE - BORDER, BOXSIZE - BORDER);
+  fl_color(FL_DARK3);
+  for (int i = 0; i <= 8; i++) {
+    fl_rectf(i * BOXSIZE, 0, BORDER, h());
+    fl_rectf(0, i * BOXSIZE, w(), BORDER);
+  }
+  for (int s = 0; s < 64; s++)
+    if (s != drag_square) draw_piece(s, squarex(s, flipped), squarey(s, flipped));
+  if (drag_square >= 0 && drag_square < 64) draw_piece(drag_square, drag_x, drag_y);
+}
+
+void Board::drag_piece(int square, int x, int y) {
+  drag_square = square;
+  drag_x = x;
+  drag_y = y;
+  damage(FL_DAMAGE_ALL, dragx, dragy, ISIZE, ISIZE);
+  damage(FL_DAMAGE_ALL, x, y, ISIZE, ISIZE);
+  dragx = x;
+  dragy = y;
+}
+
+int Board::drop_piece(int square) {
+  const std::string text = drop_move_text(drag_square, square);
+  game.best = game.pos.parse_move(text.c_str(), &game.ts);
+  if (!game.best || game.game_over) {
+    drag_square = -1;
+    redraw();
+    Fl::flush();
+    return 0;
+  }
+  game.p_side = game.pos.wtm;
+  if (make_move()) game.half_move++;
+  game.pos.allmoves(&game.movelist, &game.ts);
+  drag_square = -1;
+  redraw();
+  Fl::flush();
+  if (game.game_over) set_title(TITLE_GAME_OVER);
+  return 1;
+}
+
+int Board::popup_menu(const Fl_Menu_Item* items, int x, int y) {
+  const Fl_Menu_Item* m = items->popup(x, y);
+  if (!m) return 0;
+  m->do_callback(this, const_cast<Fl_Menu_Item*>(m));
+  return 1;
+}
+
+int Board::run_shortcut(const Fl_Menu_Item* items) {
+  const Fl_Menu_Item* m = items->test_shortcut();
+  if (m) {
+    m->do_callback(this, const_cast<Fl_Menu_Item*>(m));
+    return 1;
+  }
+  if (Fl::event_key() == ' ') {
+    popup_menu(items, ISIZE, ISIZE);
+    return 1;
+  }
+  return 0;
+}
+
+int Board::handle(int event) {
+  if (busy) {
+    if (event == FL_PUSH) {
+      popup_menu(busymenu, Fl::event_x(), Fl::event_y());
+      return 1;
+    }
+    if (event == FL_SHORTCUT) return run_shortcut(busymenu);
+    return 0;
+  }
+  const Fl_Menu_Item* items = game.ts.pondering ? pondermenu : menu;
+  switch (event) {
+    case FL_PUSH: {
+      grabbed_ = 0;
+      if (Fl::event_button() != FL_LEFT_MOUSE && popup_menu(items, ISIZE, ISIZE)) return 1;
+      if (game.game_over) return 0;
+      const int s = grab_square(game.pos, Fl::event_x(), Fl::event_y(), flipped);
+      if (s < 0) return 0;
+      deltax = Fl::event_x() - squarex(s, flipped);
+      deltay = Fl::event_y() - squarey(s, flipped);
+      grabbed_ = 1;
+      drag_piece(s, squarex(s, flipped), squarey(s, flipped));
+      return 1;
+    }
+    case FL_DRAG:
+      if (grabbed_ && !game.game_over)
+        drag_piece(drag_square, Fl::event_x() - deltax, Fl::event_y() - deltay);
+      return 1;
+    case FL_RELEASE: {
+      // A release always ends the drag; only a press that grabbed a piece can make a move.
+      const int was_grabbed = grabbed_;
+      grabbed_ = 0;
+      int moved = 0;
+      if (was_grabbed && drag_square >= 0 && !game.game_over) {
+        const int s = square_at(Fl::event_x(), Fl::event_y(), flipped);
+        if (s >= 0) moved = drop_piece(s);
+      }
+      drag_square = -1;
+      redraw();
+      if (moved) {
+        if (game.ts.pondering) {
+          pending_move = 1;
+          abortflag = 1;
+        } else {
+          computer_move();
+        }
+      }
+      return 1;
+    }
+    case FL_SHORTCUT: return run_shortcut(items);
+    default: return 0;
+  }
+}
+
+void Board::computer_move() {
+  if (game.ts.pondering) {
+    pending_move = 1;
+    abortflag = 1;
+    write_out("Ponder Error in FLTK GUI!\n");
+    return;
+  }
+  if (game.game_over) return;
+  for (;;) {
+    abortflag = 0;
+    pending_move = 0;
+    cursor(FL_CURSOR_WAIT, FL_BLACK, FL_WHITE);
+    Fl::flush();
+
+    busy = 1;
+    write_out("Thinking ...\n");
+    set_title(TITLE_THINKING);
+    game.p_side = game.pos.wtm ^ 1;
+    const int played = make_move();
+    if (logging) logfile.flush();
+    set_title(TITLE_NORMAL);
+    redraw();
+    set_title(title_after_move(game, autoplay));
+    game.ts.ponder_done = 0;
+    if (played) game.half_move++;
+    game.pos.allmoves(&game.movelist, &game.ts);
+    busy = 0;
+    cursor(FL_CURSOR_DEFAULT);
+
+    if (game.force || !ponder_flag || game.game_over) return;
+
+    set_title(TITLE_PONDERING);
+    const int epoch = ponder_epoch;
+    game.ts.pondering = 1;
+    game.ts.search(game.pos, 1, game.half_move + 1, &game);
+    game.ts.pondering = 0;
+    // A search whose game was taken back or replaced meanwhile found nothing for this one.
+    if (epoch == ponder_epoch) {
+      game.ts.ponder_done = 1;
+    } else {
+      game.ts.ponder_done = 0;
+      game.ts.ponder_move = move();
+    }
+    set_title(game.game_over ? title_after_move(game, autoplay)
+                             : window_title(TITLE_NORMAL, game.pos.wtm, game.lastmove, game.result_text));
+    redraw();
+    if (!pending_move) return;
+    pending_move = 0;
+    if (game.game_over) return;
+  }
+}

@@ -1,0 +1,291 @@
+#include <cmath>
+#include <string>
+
+#include "gui/board_logic.h"
+#include "gui_test_util.h"
+
+namespace {
+
+enum { E2 = 12, E4 = 28, E5 = 36, E7 = 52, G7 = 54 };
+
+class geometry : public testing::Test {
+ protected:
+  void TearDown() override { set_board_size(START_SIZE); }
+};
+
+TEST_F(geometry, every_row_keeps_the_table_rules) {
+  for (int row = 0; row < BOARD_SIZES; row++) {
+    SCOPED_TRACE(row);
+    set_board_size(row);
+    ASSERT_EQ(SZ, row);
+    EXPECT_EQ(BMOFFSET, BORDER + 1);
+    EXPECT_EQ(BOARDSIZE, row == 3 ? 644 : 8 * BOXSIZE + BORDER);
+    EXPECT_LE(ISIZE, BOXSIZE - BORDER);  // an image fits inside its square
+    EXPECT_EQ(ISIZE, bsizes[row][0]);
+  }
+}
+
+TEST_F(geometry, start_size_and_corner_squares) {
+  set_board_size(START_SIZE);
+  EXPECT_EQ(BOARDSIZE, 557);
+  EXPECT_EQ(squarex(A1, 0), 6);
+  EXPECT_EQ(squarey(A1, 0), 489);
+  EXPECT_EQ(squarex(A1, 1), 489);
+  EXPECT_EQ(squarey(A1, 1), 6);
+  // Flipped, h1 is the top-left square, and the top-left square is the light one.
+  EXPECT_EQ(square_at(BMOFFSET, BMOFFSET, 1), H1);
+  EXPECT_EQ(square_at(BMOFFSET, BMOFFSET, 0), A8);
+}
+
+TEST_F(geometry, size_steps_stop_at_both_ends) {
+  EXPECT_EQ(set_board_size(-1), 0);
+  EXPECT_EQ(set_board_size(BOARD_SIZES), 0);
+  EXPECT_EQ(SZ, START_SIZE);
+  EXPECT_EQ(set_board_size(8), 1);
+  EXPECT_EQ(BOARDSIZE, 265);
+  EXPECT_EQ(set_board_size(0), 1);
+  EXPECT_EQ(BOARDSIZE, 953);
+}
+
+// Every point of every square's box finds that square, at every size and in both orientations;
+// the border strip and points off the board find none.
+TEST_F(geometry, hit_test_round_trips_at_every_size) {
+  for (int row = 0; row < BOARD_SIZES; row++) {
+    set_board_size(row);
+    for (int flipped = 0; flipped < 2; flipped++) {
+      for (int s = 0; s < 64; s++) {
+        const int x = squarex(s, flipped), y = squarey(s, flipped);
+        ASSERT_EQ(square_at(x, y, flipped), s) << row << " " << flipped;
+        ASSERT_EQ(square_at(x + BOXSIZE - 1, y + BOXSIZE - 1, flipped), s);
+        ASSERT_LE(x + ISIZE, BOARDSIZE);
+        ASSERT_LE(y + ISIZE, BOARDSIZE);
+      }
+      EXPECT_EQ(square_at(BMOFFSET - 1, 100, flipped), -1);
+      EXPECT_EQ(square_at(100, BMOFFSET - 1, flipped), -1);
+      EXPECT_EQ(square_at(BMOFFSET + 8 * BOXSIZE, 100, flipped), -1);
+      EXPECT_EQ(square_at(-5, -5, flipped), -1);
+      EXPECT_EQ(square_at(BOARDSIZE + 40, BOARDSIZE + 40, flipped), -1);
+    }
+  }
+}
+
+class logic : public gui_game {};
+
+TEST_F(logic, grab_takes_only_squares_with_pieces) {
+  EXPECT_EQ(grab_square(game.pos, squarex(E2, 0) + 3, squarey(E2, 0) + 3, 0), E2);
+  EXPECT_EQ(grab_square(game.pos, squarex(E4, 0) + 3, squarey(E4, 0) + 3, 0), -1);
+  EXPECT_EQ(grab_square(game.pos, squarex(E7 , 1) + 3, squarey(E7, 1) + 3, 1), E7);
+}
+
+TEST(drop_text, coordinate_notation_without_promotion_letter) {
+  EXPECT_EQ(drop_move_text(E2, E4), "e2e4");
+  EXPECT_EQ(drop_move_text(A1, H8), "a1h8");
+  EXPECT_EQ(drop_move_text(G7, G8), "g7g8");
+  EXPECT_EQ(drop_move_text(E2, E2), "e2e2");
+}
+
+TEST(titles, every_kind_names_the_side_and_move) {
+  struct row {
+    title_kind kind;
+    int wtm;
+    const char* expect;
+  } rows[] = {
+      {TITLE_START, 1, "Corvane"},
+      {TITLE_THINKING, 0, "Corvane -Black-to-Move- Last Move: e4, Computer Thinking..."},
+      {TITLE_NORMAL, 1, "Corvane -White-to-Move- Last Move: e4"},
+      {TITLE_CHECK, 1, "Corvane -White-to-Move- Last Move: e4, Check!"},
+      {TITLE_PONDERING, 1, "Corvane -White-to-Move- Last Move: e4 (Pondering Next Move)"},
+      {TITLE_GAME_OVER, 0, "Corvane -- Last Move e4, Game Over: 1-0 {White Mates}"},
+      {TITLE_UNDO, 0, "Corvane -Black-to-Move-"},
+  };
+  for (const row& r : rows) EXPECT_EQ(window_title(r.kind, r.wtm, "e4", "1-0 {White Mates}"), r.expect);
+}
+
+TEST_F(logic, title_after_move_shows_check_mate_and_autoplay) {
+  play_all({"e4", "f6", "d4", "g5"});
+  EXPECT_EQ(title_after_move(game, 0), "Corvane -White-to-Move- Last Move: g5");
+  play("Qh5");
+  ASSERT_EQ(game.game_over, 1);
+  EXPECT_EQ(title_after_move(game, 0), "Corvane -- Last Move Qh5#, Game Over: 1-0 {White Mates}");
+
+  ASSERT_EQ(game.setboard("4k3/8/8/8/8/8/8/R3K3", 'w', "-", "-"), 1);
+  play("Ra8");
+  EXPECT_EQ(title_after_move(game, 0), "Corvane -Black-to-Move- Last Move: Ra8+, Check!");
+  EXPECT_EQ(title_after_move(game, 1), "Corvane -Black-to-Move- Last Move: Ra8+");
+}
+
+TEST_F(logic, time_control_text) {
+  struct row {
+    const char* text;
+    int mttc;
+    float base;
+    float inc;
+    const char* message;
+  } rows[] = {
+      {"40 5 1", 40, 300, 1, "New time control is 40 moves in 5.0 minutes with an extra 1 seconds per move"},
+      {"0 10", 0, 600, 7, "New time control is 0 moves in 10.0 minutes with an extra 7 seconds per move"},
+      {"", 3, 120, 7, "New time control is 3 moves in 2.0 minutes with an extra 7 seconds per move"},
+      {"abc", 3, 120, 7, "New time control is 3 moves in 2.0 minutes with an extra 7 seconds per move"},
+      {"-1 0 -1", 3, 120, 7, "New time control is 3 moves in 2.0 minutes with an extra 7 seconds per move"},
+      {"20.9 0.5 2.7", 20, 30, 2, "New time control is 20 moves in 0.5 minutes with an extra 2 seconds per move"},
+      {"1e30 nan inf", 3, 120, 7, "New time control is 3 moves in 2.0 minutes with an extra 7 seconds per move"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.text);
+    game.mttc = 3;
+    game.base = 120;
+    game.inc = 7;
+    EXPECT_EQ(apply_time_control(r.text, game), r.message);
+    EXPECT_EQ(game.mttc, r.mttc);
+    EXPECT_FLOAT_EQ(game.base, r.base);
+    EXPECT_FLOAT_EQ(game.inc, r.inc);
+    EXPECT_EQ(game.omttc, r.mttc);
+    EXPECT_FLOAT_EQ(game.timeleft[WHITE], r.base * 100);
+    EXPECT_FLOAT_EQ(game.timeleft[BLACK], r.base * 100);
+  }
+}
+
+TEST(setup_text, missing_fields_take_fen_defaults) {
+  struct row {
+    const char* text;
+    const char* board;
+    char side;
+    const char* castling;
+    const char* ep;
+  } rows[] = {
+      {"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6",
+       "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR", 'w', "KQkq", "e6"},
+      {"  8/8/8/8/8/8/8/K6k   b  ", "8/8/8/8/8/8/8/K6k", 'b', "-", "-"},
+      {"8/8/8/8/8/8/8/K6k", "8/8/8/8/8/8/8/K6k", 'w', "-", "-"},
+      {"8/8/8/8/8/8/8/K6k w Kq", "8/8/8/8/8/8/8/K6k", 'w', "Kq", "-"},
+      {"", "", 'w', "-", "-"},
+  };
+  for (const row& r : rows) {
+    const setup_fields f = split_setup(r.text);
+    EXPECT_EQ(f.board, r.board) << r.text;
+    EXPECT_EQ(f.side, r.side) << r.text;
+    EXPECT_EQ(f.castling, r.castling) << r.text;
+    EXPECT_EQ(f.en_passant, r.ep) << r.text;
+  }
+  // No fixed buffer: an over-long field arrives whole, for the set-up to refuse.
+  const std::string long_board(5000, '8');
+  EXPECT_EQ(split_setup((long_board + " w").c_str()).board, long_board);
+}
+
+TEST_F(logic, setup_refusal_keeps_the_game) {
+  play("e4");
+  const uint64_t key = game.pos.hcode;
+  for (const char* text : {"", "xyz w", "8/8/8/8/8/8/8/8 w", "8/8/8/8/8/8/8/K6k q"}) {
+    const setup_fields f = split_setup(text);
+    EXPECT_EQ(game.setboard(f.board.c_str(), f.side, f.castling.c_str(), f.en_passant.c_str()), 0)
+        << text;
+    EXPECT_EQ(game.pos.hcode, key);
+    EXPECT_EQ(game.half_move, 2);
+  }
+}
+
+TEST_F(logic, undo_takes_back_at_most_what_was_played) {
+  EXPECT_EQ(undo_count(game), 0);
+  play("e4");
+  EXPECT_EQ(undo_count(game), 1);
+  play_all({"e5", "Nf3"});
+  EXPECT_EQ(undo_count(game), 2);
+  ASSERT_EQ(game.setboard("4k3/8/8/8/8/8/8/R3K3", 'b', "-", "-"), 1);
+  EXPECT_EQ(undo_count(game), 0);
+  play("Kd7");
+  EXPECT_EQ(undo_count(game), 1);
+}
+
+TEST_F(logic, hint_is_a_legal_move_of_this_position_or_none) {
+  EXPECT_FALSE(choose_hint(game));
+  // Left over from another position: not offered.
+  game.ts.ponder_done = 1;
+  game.ts.ponder_move = move(E7, E5, MOVE_PAWN | MOVE_DOUBLE);
+  EXPECT_FALSE(choose_hint(game));
+  game.ts.pc[0][1] = game.pos.parse_move("d4", &game.ts);
+  EXPECT_EQ(choose_hint(game), game.ts.pc[0][1]);
+  // The move being pondered comes first, while pondering and after.
+  game.ts.ponder_move = game.pos.parse_move("Nf3", &game.ts);
+  EXPECT_EQ(choose_hint(game), game.ts.ponder_move);
+  game.ts.ponder_done = 0;
+  game.ts.pondering = 1;
+  EXPECT_EQ(choose_hint(game), game.ts.ponder_move);
+}
+
+TEST_F(logic, export_text_layout) {
+  const char* head_human_white =
+      "[Event: Chess Match ]\n[Date: ??.??.???? ]\n[White: Human ]\n[Black: Corvane ]\n";
+  EXPECT_EQ(export_text(game), std::string(head_human_white) + "[Result:  adjourned ]\n\n adjourned\n");
+  play("e4");
+  EXPECT_EQ(export_text(game),
+            std::string(head_human_white) + "[Result:  adjourned ]\n\n1. e4  adjourned\n");
+  // A line break after every eighth half-move; the game itself is left as it was.
+  play_all({"e5", "Nf3", "Nc6", "Bb5", "a6", "Ba4", "Nf6", "O-O", "Be7", "Re1", "b5", "Bb3", "d6",
+            "c3", "O-O", "h3", "Nb8"});
+  const uint64_t key = game.pos.hcode;
+  game.p_side = BLACK;
+  EXPECT_EQ(export_text(game),
+            "[Event: Chess Match ]\n[Date: ??.??.???? ]\n[White: Corvane ]\n[Black: Human ]\n"
+            "[Result:  adjourned ]\n\n"
+            "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 \n"
+            "5. O-O Be7 6. Re1 b5 7. Bb3 d6 8. c3 O-O \n"
+            "9. h3 Nb8  adjourned\n");
+  EXPECT_EQ(game.pos.hcode, key);
+  EXPECT_EQ(game.half_move, 19);
+}
+
+TEST_F(logic, export_after_mate_and_from_black_to_move) {
+  play_all({"f3", "e5", "g4", "Qh4"});
+  ASSERT_EQ(game.game_over, 1);
+  const std::string mated = export_text(game);
+  EXPECT_NE(mated.find("[Result: 0-1 {Black Mates} ]\n\n1. f3 e5 2. g4 Qh4# 0-1 {Black Mates}\n"),
+            std::string::npos)
+      << mated;
+  ASSERT_EQ(game.setboard("4k3/8/8/8/8/8/8/R3K3", 'b', "-", "-"), 1);
+  play_all({"Kd7", "Ra7+"});
+  const std::string text = export_text(game);
+  EXPECT_NE(text.find("\n\nKd7 2. Ra7+  adjourned\n"), std::string::npos) << text;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(logic, new_game_resets_what_the_last_game_left) {
+  play_all({"f3", "e5", "g4", "Qh4"});
+  game.p_side = BLACK;
+  game.force = 1;
+  game.book = 0;
+  game.ts.book_misses = 5;
+  game.ts.ponder_done = 1;
+  game.ts.ponder_move = game.pos.parse_move("Kf2", &game.ts);
+  game.omttc = 40;
+  game.base = 60;
+  game.timeleft[WHITE] = 7;
+  game.book_learn_on = game.learn_armed = 0;
+  const int book_learning = BOOK_LEARNING, score_learning = SCORE_LEARNING;
+  BOOK_LEARNING = SCORE_LEARNING = 1;  // both learners on in search.par
+  start_new_game(game);
+  BOOK_LEARNING = book_learning;
+  SCORE_LEARNING = score_learning;
+  EXPECT_EQ(game.book_learn_on, 1);
+  EXPECT_EQ(game.learn_armed, 1);
+  EXPECT_EQ(game.game_over, 0);
+  EXPECT_EQ(game.p_side, WHITE);
+  EXPECT_EQ(game.force, 0);
+  EXPECT_EQ(game.book, 1);
+  EXPECT_EQ(game.ts.book_misses, 0);
+  EXPECT_EQ(game.ts.ponder_done, 0);
+  EXPECT_FALSE(game.ts.ponder_move);
+  EXPECT_EQ(game.half_move, 1);
+  EXPECT_EQ(game.mttc, 40);
+  EXPECT_FLOAT_EQ(game.timeleft[WHITE], 6000);
+  EXPECT_FLOAT_EQ(game.timeleft[BLACK], 6000);
+  move_list fresh;
+  position start = game.pos;
+  start.allmoves(&fresh, &game.ts);
+  EXPECT_EQ(game.movelist.count, fresh.count);
+  play("e4");  // the game goes on from the start
+}
+
+}  // namespace

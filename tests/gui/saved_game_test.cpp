@@ -1,0 +1,181 @@
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "gui/saved_game.h"
+#include "gui_test_util.h"
+
+namespace {
+
+class saved_game : public gui_game {
+ protected:
+  void SetUp() override {
+    gui_game::SetUp();
+    char pattern[] = "/tmp/corvane-sgf-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    gui_game::TearDown();
+  }
+  std::string path(const char* name) const { return dir_ + "/" + name; }
+
+  // Everything a load may change: the saved form of the game and the castling masks.
+  static std::vector<uint8_t> snapshot() {
+    std::vector<uint8_t> s = encode_saved_game(game);
+    s.insert(s.end(), reinterpret_cast<const uint8_t*>(castle_mask),
+             reinterpret_cast<const uint8_t*>(castle_mask) + sizeof castle_mask);
+    s.insert(s.end(), reinterpret_cast<const uint8_t*>(&game.pos),
+             reinterpret_cast<const uint8_t*>(&game.pos) + sizeof game.pos);
+    return s;
+  }
+
+  std::string dir_;
+};
+
+// A game with castling, an en-passant capture and a promotion, saved, replaced, and loaded back.
+TEST_F(saved_game, round_trip_restores_the_game) {
+  ASSERT_EQ(game.setboard("r3k2r/1P3p2/8/8/5p2/8/4P3/R3K2R", 'w', "KQkq", "-"), 1);
+  play_all({"e4", "fxe3", "O-O", "O-O", "bxa8=Q"});
+  game.p_side = BLACK;
+  game.base = 90;
+  game.inc = 2;
+  game.mttc = 17;
+  game.omttc = 40;
+  game.timeleft[WHITE] = 1234.5f;
+  game.timeleft[BLACK] = 987.25f;
+  game.book = 0;
+  const std::vector<uint8_t> before = encode_saved_game(game);
+  const position pos = game.pos;
+  const int half_move = game.half_move;
+  const std::string last = game.lastmove;
+
+  std::string error;
+  ASSERT_EQ(save_game_file(path("game.sgf").c_str(), &error), 1) << error;
+  ASSERT_EQ(game.setboard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 'w', "KQkq", "-"), 1);
+  game.ts.ponder_done = 1;
+  ASSERT_EQ(load_game_file(path("game.sgf").c_str(), &error), 1) << error;
+
+  EXPECT_EQ(encode_saved_game(game), before);
+  EXPECT_EQ(game.pos.hcode, pos.hcode);
+  EXPECT_EQ(std::memcmp(game.pos.sq, pos.sq, sizeof pos.sq), 0);
+  EXPECT_EQ(game.pos.castle, pos.castle);
+  EXPECT_EQ(game.half_move, half_move);
+  EXPECT_EQ(game.lastmove, last);
+  EXPECT_EQ(game.p_side, BLACK);
+  EXPECT_FLOAT_EQ(game.timeleft[BLACK], 987.25f);
+  EXPECT_EQ(game.ts.ponder_done, 0);
+  EXPECT_EQ(game.movelist.count > 0, true);
+  // Play goes on from the loaded game: the castled king and the new queen are where they were.
+  play("Rxa8");
+  EXPECT_EQ(game.half_move, half_move + 1);
+  EXPECT_EQ(std::ifstream(path("game.sgf.tmp")).good(), false);
+}
+
+// Every damaged form of a valid file is refused and leaves the running game exactly as it was.
+TEST_F(saved_game, damaged_files_leave_the_game_unchanged) {
+  play_all({"d4", "d5", "c4", "e6"});
+  const std::vector<uint8_t> good = encode_saved_game(game);
+  ASSERT_EQ(game.setboard("4k3/8/8/8/8/8/8/R3K2R", 'w', "K", "-"), 1);
+  play("Kf1");
+  const std::vector<uint8_t> kept = snapshot();
+
+  std::string error;
+  auto refused = [&](const std::vector<uint8_t>& bytes, const char* what) {
+    error.clear();
+    EXPECT_EQ(load_saved_game(bytes.data(), bytes.size(), &error), 0) << what;
+    EXPECT_FALSE(error.empty()) << what;
+    EXPECT_EQ(snapshot(), kept) << what;
+  };
+  // Every shorter prefix, and one byte too many.
+  for (size_t n = 0; n < good.size(); n++)
+    refused(std::vector<uint8_t>(good.begin(), good.begin() + n), "truncated");
+  std::vector<uint8_t> longer = good;
+  longer.push_back(0);
+  refused(longer, "trailing byte");
+
+  struct patch {
+    size_t at;
+    uint8_t value;
+    const char* what;
+  };
+  const size_t placement = 8;  // length byte of the placement
+  const size_t side = placement + 1 + good[placement];
+  const size_t moves = side + 1 + 1 + good[side + 1] + 1 + good[side + 2 + good[side + 1]] ;
+  const size_t first_move = moves + 2;
+  const size_t ints = first_move + 4 * 4;
+  const size_t floats = ints + 7 * 4;
+  const patch patches[] = {
+      {0, 'X', "magic"},
+      {4, 2, "version"},
+      {placement, 200, "placement length beyond the bound"},
+      {placement + 1, 'X', "placement text"},
+      {placement + 1, 0x07, "unprintable placement"},
+      {side, 'x', "side character"},
+      {moves, 5, "move count beyond the data"},
+      {moves + 1, 0xff, "huge move count"},
+      {first_move, 0x3f, "move from another square"},
+      {first_move + 1, 0x00, "move to its own file's first square"},
+      {first_move + 3, 5, "promotion on a quiet move"},
+      {ints, 2, "human side 2"},
+      {ints + 4, 7, "book flag 7"},
+      {ints + 3 * 4 + 3, 0x80, "negative moves per control"},
+      {ints + 6 * 4, 0, "skill 0"},
+      {floats + 3, 0x7f, "increment far beyond any clock"},
+      {floats + 4 + 3, 0xff, "base not a number"},
+  };
+  for (const patch& p : patches) {
+    ASSERT_LT(p.at, good.size()) << p.what;
+    std::vector<uint8_t> bad = good;
+    bad[p.at] = p.value;
+    refused(bad, p.what);
+  }
+  // A valid file is still accepted after all that.
+  EXPECT_EQ(load_saved_game(good.data(), good.size(), &error), 1) << error;
+  EXPECT_EQ(encode_saved_game(game), good);
+}
+
+TEST_F(saved_game, illegal_set_up_is_refused) {
+  play("e4");
+  const std::vector<uint8_t> kept = snapshot();
+  std::vector<uint8_t> bytes = encode_saved_game(game);
+  // Both kings removed from the placement text: "rnbqkbnr" becomes "rnbq1bnr".
+  std::string text(bytes.begin() + 9, bytes.begin() + 9 + bytes[8]);
+  for (size_t i = 0; i < text.size(); i++)
+    if (text[i] == 'k' || text[i] == 'K') bytes[9 + i] = '1';
+  std::string error;
+  EXPECT_EQ(load_saved_game(bytes.data(), bytes.size(), &error), 0);
+  EXPECT_EQ(snapshot(), kept);
+}
+
+TEST_F(saved_game, failed_save_and_load_report_and_keep_old_files) {
+  play("e4");
+  std::string error;
+  const std::string file = path("game.sgf");
+  ASSERT_EQ(save_game_file(file.c_str(), &error), 1) << error;
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<char> old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+  // The temporary name is taken by a directory: nothing can be written, the old file stays.
+  ASSERT_EQ(mkdir((file + ".tmp").c_str(), 0700), 0);
+  play("e5");
+  EXPECT_EQ(save_game_file(file.c_str(), &error), 0);
+  EXPECT_NE(error.find("game.sgf.tmp"), std::string::npos) << error;
+  std::ifstream again(file, std::ios::binary);
+  const std::vector<char> now((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(now, old);
+
+  EXPECT_EQ(save_game_file(path("missing/game.sgf").c_str(), &error), 0);
+  EXPECT_EQ(load_game_file(path("none.sgf").c_str(), &error), 0);
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(game.half_move, 3);
+}
+
+}  // namespace
