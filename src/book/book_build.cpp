@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "book/book_dialogue.h"
+#include "control/files.h"
 
 namespace fs = std::filesystem;
 

@@ -6,9 +6,7 @@
 
 #include "control/settings.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <unistd.h>
 #endif
 
@@ -105,14 +103,6 @@ std::FILE* open_book(const char* name, std::string* opened) {
   f = std::fopen(name, "rb");
   if (f && opened) *opened = name;
   return f;
-}
-
-bool replace_file(const std::string& temp, const std::string& target) {
-#ifdef _WIN32
-  return MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-#else
-  return std::rename(temp.c_str(), target.c_str()) == 0;
-#endif
 }
 
 std::FILE* create_temp_beside(const std::string& target, std::string* name) {
