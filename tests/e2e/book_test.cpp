@@ -19,9 +19,6 @@ namespace {
 class book_game : public engine_folder_test {
  protected:
   book_game() : engine_folder_test("corvane") {}
-  std::unique_ptr<engine_driver> start() {
-    return std::make_unique<engine_driver>(program(), std::vector<std::string>{}, dir_);
-  }
 };
 
 // A line of thinking output in xboard mode: depth, score, time, nodes.

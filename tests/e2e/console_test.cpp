@@ -50,18 +50,11 @@ class console : public engine_folder_test {
  protected:
   console() : engine_folder_test("corvane") {}
 
-  std::unique_ptr<engine_driver> start(const std::vector<std::string>& args = {},
-                                       const std::string& cwd = "") {
-    return std::make_unique<engine_driver>(program(), args, cwd.empty() ? dir_ : cwd);
-  }
   // Starts the engine and waits for its first prompt.
   std::unique_ptr<engine_driver> ready() {
     auto e = start();
     EXPECT_FALSE(e->expect(WHITE1).empty());
     return e;
-  }
-  void write_file(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
   }
   // A text file the engine wrote, with LF line ends. A Windows build (CORVANE_TEST_CRLF=1 in the
   // environment) writes CR LF: each of its line ends must be one, and they read back as LF.
@@ -84,10 +77,6 @@ class console : public engine_folder_test {
       lf += text[i];
     }
     return lf;
-  }
-  static void quit(engine_driver& e) {
-    e.send("quit");
-    EXPECT_EQ(e.wait_exit(), 0);
   }
 };
 

@@ -9,8 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "engine_driver.h"
 
 class engine_folder_test : public ::testing::Test {
  protected:
@@ -27,6 +32,18 @@ class engine_folder_test : public ::testing::Test {
   }
   // The link to the program in the folder.
   std::string program() const { return dir_ + "/" + link_; }
+  // Starts the program with args in cwd ("": the folder).
+  std::unique_ptr<engine_driver> start(const std::vector<std::string>& args = {},
+                                       const std::string& cwd = "") {
+    return std::make_unique<engine_driver>(program(), args, cwd.empty() ? dir_ : cwd);
+  }
+  void write_file(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
+  }
+  static void quit(engine_driver& e) {
+    e.send("quit");
+    EXPECT_EQ(e.wait_exit(), 0);
+  }
 
   std::string dir_;
 

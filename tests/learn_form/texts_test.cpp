@@ -46,20 +46,10 @@ class learning_texts : public engine_folder_test {
  protected:
   learning_texts() : engine_folder_test("corvane-learn") {}
 
-  std::unique_ptr<engine_driver> start(const std::vector<std::string>& args = {}) {
-    return std::make_unique<engine_driver>(program(), args, dir_);
-  }
   std::unique_ptr<engine_driver> ready() {
     auto e = start();
     EXPECT_FALSE(e->expect(WHITE1).empty());
     return e;
-  }
-  void write_file(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
-  }
-  static void quit(engine_driver& e) {
-    e.send("quit");
-    EXPECT_EQ(e.wait_exit(), 0);
   }
 };
 
