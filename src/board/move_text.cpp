@@ -2,6 +2,7 @@
 // against the generated move list, so a text always names a move the position really has.
 #include <cstring>
 
+#include "board/move_letters.h"
 #include "board/position.h"
 #include "eval/values.h"
 #include "search/tree.h"
@@ -17,17 +18,6 @@ tree_search* scratch_tree() {
 bool is_file(char c) { return c >= 'a' && c <= 'h'; }
 bool is_rank(char c) { return c >= '1' && c <= '8'; }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// Piece type of a promotion letter in either case, 0 for any other character.
-int promotion_type(char c) {
-  switch (c) {
-    case 'n': case 'N': return KNIGHT;
-    case 'b': case 'B': return BISHOP;
-    case 'r': case 'R': return ROOK;
-    case 'q': case 'Q': return QUEEN;
-    default: return 0;
-  }
-}
 
 // Characters that end a move text: the check and mate marks and the annotation marks.
 bool ends_move(char c) { return c == '\0' || c == '+' || c == '#' || c == '!' || c == '?'; }
@@ -139,13 +129,9 @@ move position::parse_move(const char* text, tree_search* ts) {
     castling = true;
   } else {
     int i = 0;
-    switch (t[0]) {
-      case 'N': piece = KNIGHT; i = 1; break;
-      case 'B': piece = BISHOP; i = 1; break;
-      case 'R': piece = ROOK; i = 1; break;
-      case 'Q': piece = QUEEN; i = 1; break;
-      case 'K': piece = KING; i = 1; break;
-      default: break;
+    if (const int named = san_piece_type(t[0])) {
+      piece = named;
+      i = 1;
     }
     while (i < READ_LIMIT) {
       char c = t[i];

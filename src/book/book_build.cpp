@@ -6,7 +6,9 @@
 #include <random>
 #include <vector>
 
+#include "board/move_letters.h"
 #include "book/book_dialogue.h"
+#include "control/files.h"
 
 namespace fs = std::filesystem;
 
@@ -370,16 +372,6 @@ move shaped_move(const position& p, int from, int to, int promote) {
   return move(from, to, target != EMPTY ? MOVE_CAPTURE : 0, 0);
 }
 
-int promotion_piece(char c) {
-  switch (c) {
-    case 'N': case 'n': return KNIGHT;
-    case 'B': case 'b': return BISHOP;
-    case 'R': case 'r': return ROOK;
-    case 'Q': case 'q': return QUEEN;
-    default: return 0;
-  }
-}
-
 }  // namespace
 
 move read_pgn_move(const position& p, const char* text, position* after) {
@@ -408,22 +400,18 @@ move read_pgn_move(const position& p, const char* text, position* after) {
 
   int piece = 0;  // 0: a pawn, or in coordinate text the piece on the from-square
   size_t i = 0;
-  switch (t[0]) {
-    case 'N': piece = KNIGHT; i = 1; break;
-    case 'B': piece = BISHOP; i = 1; break;
-    case 'R': piece = ROOK; i = 1; break;
-    case 'Q': piece = QUEEN; i = 1; break;
-    case 'K': piece = KING; i = 1; break;
-    default: break;
+  if (const int named = san_piece_type(t[0])) {
+    piece = named;
+    i = 1;
   }
   // A promotion at the end: "=Q", or the letter alone after the destination ("e8Q", "e7e8q").
   int promote = 0;
   if (n >= 2 && t[n - 2] == '=') {
-    promote = promotion_piece(t[n - 1]);
+    promote = promotion_type(t[n - 1]);
     if (!promote) return move();
     n -= 2;
-  } else if (n >= 3 && promotion_piece(t[n - 1]) && t[n - 2] >= '1' && t[n - 2] <= '8') {
-    promote = promotion_piece(t[n - 1]);
+  } else if (n >= 3 && promotion_type(t[n - 1]) && t[n - 2] >= '1' && t[n - 2] <= '8') {
+    promote = promotion_type(t[n - 1]);
     n -= 1;
   }
   if (n < i + 2) return move();

@@ -7,6 +7,7 @@
 
 #include "book/book_choice.h"
 #include "book/book_dialogue.h"
+#include "control/files.h"
 #include "control/game_rec.h"
 #include "control/settings.h"
 

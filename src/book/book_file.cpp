@@ -6,9 +6,7 @@
 
 #include "control/settings.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <unistd.h>
 #endif
 
@@ -107,14 +105,6 @@ std::FILE* open_book(const char* name, std::string* opened) {
   return f;
 }
 
-bool replace_file(const std::string& temp, const std::string& target) {
-#ifdef _WIN32
-  return MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-#else
-  return std::rename(temp.c_str(), target.c_str()) == 0;
-#endif
-}
-
 std::FILE* create_temp_beside(const std::string& target, std::string* name) {
   static std::atomic<unsigned> serial{0};
   const auto ticks = static_cast<unsigned long long>(
@@ -168,26 +158,14 @@ bool find_key(uint64_t key, int64_t count, book_rec* r, std::FILE* f, int64_t* i
   book_rec probe, upper;   // upper: the last record read whose key is not below the target
   int64_t upper_at = -1;
   unsigned char block[BLOCK_RECORDS * BOOK_REC_SIZE];
+  int64_t block_at = -1;  // record number of block[0] once the rest of the range is in memory
   while (lo < hi) {
-    if (hi - lo <= BLOCK_RECORDS && read_records_at(f, lo, hi - lo, block)) {
-      // The rest of the range is in memory: the same search without further reads.
-      const int64_t base = lo;
-      while (lo < hi) {
-        const int64_t mid = lo + (hi - lo) / 2;
-        probe = decode_book_rec(&block[(mid - base) * BOOK_REC_SIZE]);
-        *r = probe;
-        if (probe.key < key) {
-          lo = mid + 1;
-        } else {
-          hi = mid;
-          upper = probe;
-          upper_at = mid;
-        }
-      }
-      break;
-    }
+    if (block_at < 0 && hi - lo <= BLOCK_RECORDS && read_records_at(f, lo, hi - lo, block))
+      block_at = lo;  // the search goes on without further reads
     const int64_t mid = lo + (hi - lo) / 2;
-    if (!read_record_at(f, mid, &probe)) {
+    if (block_at >= 0) {
+      probe = decode_book_rec(&block[(mid - block_at) * BOOK_REC_SIZE]);
+    } else if (!read_record_at(f, mid, &probe)) {
       hi = mid;  // an unreadable record ends the search below it
       continue;
     }

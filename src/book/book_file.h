@@ -53,10 +53,6 @@ int64_t book_record_count(std::FILE* f);
 // working directory. Null when neither opens; *opened (when given) gets the path that opened.
 std::FILE* open_book(const char* name, std::string* opened = nullptr);
 
-// Replaces the file target by the complete file temp (same directory); false when that fails,
-// in which case target is untouched.
-bool replace_file(const std::string& temp, const std::string& target);
-
 // Creates a new, empty temporary file beside target for binary writing, its name in *name; null
 // when none can be created.
 std::FILE* create_temp_beside(const std::string& target, std::string* name);

@@ -27,6 +27,13 @@ int64_t locate(std::FILE* f, int64_t count, uint64_t key, int64_t remembered, bo
   return find_key(key, count, r, f, &at) ? at : -1;
 }
 
+// The wins of a record after a game that result (1) credits or (0, -1) debits: one more up to
+// the raise limit, one less down to the smallest count.
+int64_t learned_wins(int64_t wins, int result) {
+  if (result == 1) return wins <= BOOK_LEARN_RAISE_LIMIT ? wins + 1 : wins;
+  return wins > INT32_MIN ? wins - 1 : wins;
+}
+
 }  // namespace
 
 void remember_book_pick(game_rec* g, const book_rec& r, int64_t index, const std::string& path) {
@@ -44,11 +51,7 @@ void book_learn(int result, game_rec* g) {
   const int n = std::clamp(g->learn_count, 0, LEARN_BOOK_SLOTS);
   for (int i = 0; i < n; i++) {
     book_count_t& wins = learn_book[i].rec.wins;
-    if (result == 1) {
-      if (wins <= BOOK_LEARN_RAISE_LIMIT) wins++;
-    } else if (wins > INT32_MIN) {
-      wins--;
-    }
+    wins = static_cast<book_count_t>(learned_wins(wins, result));
   }
 
   std::FILE* f = nullptr;
@@ -74,12 +77,7 @@ void book_learn(int result, game_rec* g) {
     book_rec now;
     const int64_t at = locate(f, count, e.rec.key, e.index, &now);
     if (at < 0) continue;  // no longer in the book
-    int64_t wins = now.wins;
-    if (result == 1) {
-      if (wins <= BOOK_LEARN_RAISE_LIMIT) wins++;
-    } else if (wins > INT32_MIN) {
-      wins--;
-    }
+    const int64_t wins = learned_wins(now.wins, result);
     if (wins == now.wins) continue;
     now.wins = static_cast<book_count_t>(wins);
     ok = book_seek(f, at * BOOK_REC_SIZE, SEEK_SET) == 0 && write_book_rec(f, now) &&

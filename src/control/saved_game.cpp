@@ -23,25 +23,6 @@ const char* result_of_position() {
   }
 }
 
-// The moves of the game in SAN with move numbers, replayed from the set-up position; four
-// full moves to a line. The replay stops at a recorded move that does not fit its position.
-std::string move_text() {
-  std::string text;
-  position replay = game.reset_pos;
-  for (int k = game.reset_half_move; k < game.half_move && k <= MAX_GAME; ++k) {
-    move m = game.move_history[k - 1];
-    if (!legal_move(replay, m)) break;
-    char san[16];
-    replay.print_move(m, san, &game.ts);
-    if (replay.wtm) text += std::to_string((k + 1) / 2) + ". ";
-    text += san;
-    text += " ";
-    if (k % 8 == 0) text += "\n";
-    replay.exec_move(m, 0);
-  }
-  return text;
-}
-
 // Reads one word of the dialogue; false at the end of input, which ends the run.
 bool answer(const char* prompt, char* out, size_t size) {
   std::fputs(prompt, stdout);
@@ -53,12 +34,31 @@ bool answer(const char* prompt, char* out, size_t size) {
 
 }  // namespace
 
-int write_game(const char* file, const char* event, const char* date, const char* white,
-               const char* black) {
-  const char* result = result_of_position();
+std::string game_text(const game_rec& g, const char* event, const char* date, const char* white,
+                      const char* black, const std::string& result) {
   std::string text = std::string("[Event: ") + event + " ]" + "\n[Date: " + date + " ]" +
                      "\n[White: " + white + " ]" + "\n[Black: " + black + " ]" +
-                     "\n[Result: " + result + " ]\n\n" + move_text() + result;
+                     "\n[Result: " + result + " ]\n\n";
+  // The generator reads the record's killers and history only.
+  tree_search* ts = const_cast<tree_search*>(&g.ts);
+  position replay = g.reset_pos;
+  for (int k = g.reset_half_move; k < g.half_move && k <= MAX_GAME; ++k) {
+    const move m = g.move_history[k - 1];
+    if (!legal_move(replay, m)) break;
+    char san[16];
+    replay.print_move(m, san, ts);
+    if (replay.wtm) text += std::to_string((k + 1) / 2) + ". ";
+    text += san;
+    text += " ";
+    if (k % 8 == 0) text += "\n";
+    replay.exec_move(m, 0);
+  }
+  return text + result;
+}
+
+int write_game(const char* file, const char* event, const char* date, const char* white,
+               const char* black) {
+  const std::string text = game_text(game, event, date, white, black, result_of_position());
   std::ofstream out(file, std::ios::out | std::ios::trunc);
   if (!out) return 0;
   out << text;

@@ -2,6 +2,7 @@ list(APPEND CORE_SOURCES
   src/control/commands.cpp
   src/control/display.cpp
   src/control/epd.cpp
+  src/control/files.cpp
   src/control/game_rec.cpp
   src/control/input.cpp
   src/control/logs.cpp

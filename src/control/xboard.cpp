@@ -84,33 +84,23 @@ void cmd_xboard() {
 void cmd_protover() {
   int version = 0;
   if (!read_int(&version) || version < 2) return;
-  if constexpr (learning_form) {
-    std::printf("feature setboard=1\n");
-    std::printf("feature playother=1\n");
-    std::printf("feature usermove=1\n");
-    std::printf("feature ics=1\n");
-    // Announcing no variants would let an interface offer ones this form cannot play.
-    std::printf("feature variants=\"normal\"\n");
-    std::printf("feature analyze=1\n");
-    std::printf("feature myname=\"Corvane v%s\"\n", VERSION);
-    std::printf("feature reuse=0\n");
-    std::printf("feature option=\"Playing Strength -slider %d 1 100\"\n", game.skill);
-    std::printf("feature ping=1\n");
-    std::printf("feature done=1\n");
-    flush_out();
-    return;
-  }
-  std::printf("\n");
+  // The learning form's answer has no leading blank line, no memory feature, analyze earlier
+  // and reuse=0, and names normal chess only: announcing no variants would let an interface
+  // offer ones this form cannot play.
+  if constexpr (!learning_form) std::printf("\n");
   std::printf("feature setboard=1\n");
   std::printf("feature playother=1\n");
   std::printf("feature usermove=1\n");
   std::printf("feature ics=1\n");
-  std::printf("feature memory=1\n");
-  std::printf("feature variants=\"normal,nocastle,fischerandom\"\n");
+  if constexpr (!learning_form) std::printf("feature memory=1\n");
+  std::printf("feature variants=\"%s\"\n",
+              learning_form ? "normal" : "normal,nocastle,fischerandom");
+  if constexpr (learning_form) std::printf("feature analyze=1\n");
   std::printf("feature myname=\"Corvane v%s\"\n", VERSION);
+  if constexpr (learning_form) std::printf("feature reuse=0\n");
   std::printf("feature option=\"Playing Strength -slider %d 1 100\"\n", game.skill);
   std::printf("feature ping=1\n");
-  std::printf("feature analyze=1\n");
+  if constexpr (!learning_form) std::printf("feature analyze=1\n");
   std::printf("feature done=1\n");
   flush_out();
 }

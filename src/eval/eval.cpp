@@ -153,21 +153,9 @@ int position::score_pos(game_rec* g) {
                          !(castle & (c == WHITE ? (WHITE_OO | WHITE_OOO) : (BLACK_OO | BLACK_OOO)));
     for (int i = 1; i <= rooks; i++) {
       const int s = plist[c][ROOK][i];
-      const int f = file_of(s);
       v += stage_psq[gs][ROOK][s ^ flip];
       v += rook_mobility(s, m, kz) * ROOK_MOBILITY / 16;
-      const bool pair = i == 1 && rooks >= 2 && file_of(plist[c][ROOK][2]) == f;
-      if (pe->open_files & (1 << f)) {
-        v += ROOK_OPEN_FILE;
-        if (pair) v += ROOK_CONN_OPEN;
-      } else if (half_open & (1 << f)) {
-        v += ROOK_HALF_OPEN_FILE;
-        if (pair) v += ROOK_CONN_HALF_OPEN;
-      }
-      if (boxable) {
-        const int rr = c == WHITE ? rank_of(s) : 7 - rank_of(s);
-        if (rr <= 1 && boxed_in(f, file_of(own_king))) v -= BOXED_IN_ROOK;
-      }
+      v += rook_file_terms(*this, c, i, s, pe->open_files, half_open, boxable, own_king);
     }
     for (int i = 1; i <= plist[c][QUEEN][0]; i++) {
       const int s = plist[c][QUEEN][i];

@@ -203,21 +203,9 @@ int position::score_pos(int alpha, int beta, game_rec* g) {
     const bool boxable = gs <= 9 && rank_of(own_king) == (c == WHITE ? 0 : 7);
     for (int i = 1; i <= rooks; i++) {
       const int s = plist[c][ROOK][i];
-      const int f = file_of(s);
       v += learn_stage_psq[gs][ROOK][s ^ flip];
       v += rook_mobility(s, m, &zone) * ROOK_MOBILITY / 16;
-      const bool pair = i == 1 && rooks >= 2 && file_of(plist[c][ROOK][2]) == f;
-      if (pe->open_files & (1 << f)) {
-        v += ROOK_OPEN_FILE;
-        if (pair) v += ROOK_CONN_OPEN;
-      } else if (half_open & (1 << f)) {
-        v += ROOK_HALF_OPEN_FILE;
-        if (pair) v += ROOK_CONN_HALF_OPEN;
-      }
-      if (boxable) {
-        const int rr = c == WHITE ? rank_of(s) : 7 - rank_of(s);
-        if (rr <= 1 && boxed_in(f, file_of(own_king))) v -= BOXED_IN_ROOK;
-      }
+      v += rook_file_terms(*this, c, i, s, pe->open_files, half_open, boxable, own_king);
     }
     for (int i = 1; i <= plist[c][QUEEN][0]; i++) {
       const int s = plist[c][QUEEN][i];

@@ -121,6 +121,29 @@ inline bool boxed_in(int rook_file, int king_file) {
                         : king_file > 4 && rook_file > king_file;
 }
 
+// The file terms of colour c's rook number i, on square s, and the boxed-in rook: a rook on an
+// open or half-open file (half_open: c's half-open files), more when the next rook shares the
+// file; less when boxable (the king on its back rank, and in the console form unable to castle)
+// and the rook is shut in on its first two ranks by its own king on square own_king.
+inline int rook_file_terms(const position& p, int c, int i, int s, unsigned open_files,
+                           unsigned half_open, bool boxable, int own_king) {
+  const int f = file_of(s);
+  const bool pair = i == 1 && p.plist[c][ROOK][0] >= 2 && file_of(p.plist[c][ROOK][2]) == f;
+  int v = 0;
+  if (open_files & (1 << f)) {
+    v += ROOK_OPEN_FILE;
+    if (pair) v += ROOK_CONN_OPEN;
+  } else if (half_open & (1 << f)) {
+    v += ROOK_HALF_OPEN_FILE;
+    if (pair) v += ROOK_CONN_HALF_OPEN;
+  }
+  if (boxable) {
+    const int rr = c == WHITE ? rank_of(s) : 7 - rank_of(s);
+    if (rr <= 1 && boxed_in(f, file_of(own_king))) v -= BOXED_IN_ROOK;
+  }
+  return v;
+}
+
 // The draw rule, the skill blur (the same for one pawn structure every time) and the reserved
 // score 0, applied to W from White's view.
 inline int finish_score(const position& p, int W, int skill) {

@@ -156,23 +156,7 @@ move choose_hint(game_rec& g) {
 std::string export_text(const game_rec& g) {
   const bool human_white = g.p_side == WHITE;
   const std::string result = g.game_over ? std::string(g.result_text) : " adjourned";
-  std::string out = "[Event: Chess Match ]";
-  out += "\n[Date: ??.??.???? ]";
-  out += std::string("\n[White: ") + (human_white ? "Human" : "Corvane") + " ]";
-  out += std::string("\n[Black: ") + (human_white ? "Corvane" : "Human") + " ]";
-  out += "\n[Result: " + result + " ]\n\n";
-  position p = g.reset_pos;
-  tree_search* ts = const_cast<tree_search*>(&g.ts);
-  for (int k = g.reset_half_move; k < g.half_move && k <= MAX_GAME; k++) {
-    const move m = g.move_history[k - 1];
-    char san[16];
-    p.print_move(m, san, ts);
-    if (p.wtm) out += std::to_string((k + 1) / 2) + ". ";
-    out += san;
-    out += " ";
-    if (k % 8 == 0) out += "\n";
-    if (!p.exec_move(m, 0)) break;
-  }
-  out += result + "\n";
-  return out;
+  return game_text(g, "Chess Match", "??.??.????", human_white ? "Human" : "Corvane",
+                   human_white ? "Corvane" : "Human", result) +
+         "\n";
 }

@@ -13,6 +13,7 @@
 #include <FL/Fl_File_Chooser.H>
 
 #include "control/control.h"
+#include "control/files.h"
 #include "control/game_rec.h"
 #include "control/settings.h"
 #include "gui/board_window.h"
@@ -293,7 +294,7 @@ void exportpgn_cb(Fl_Widget*, void*) {
   if (ok) {
     ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     ok = std::fclose(f) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), file) == 0;
+    ok = ok && replace_file(temp, file);
     if (!ok) std::remove(temp.c_str());
   }
   if (!ok) fl_alert("The game was not exported to %s", file);

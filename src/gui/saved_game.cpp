@@ -8,6 +8,7 @@
 
 #include "board/form.h"
 #include "control/control.h"
+#include "control/files.h"
 #include "control/game_rec.h"
 #include "control/xboard.h"
 
@@ -245,7 +246,7 @@ int save_game_file(const char* path, std::string* error) {
     std::remove(temp.c_str());
     return 0;
   }
-  if (std::rename(temp.c_str(), path) != 0) {
+  if (!replace_file(temp, path)) {
     *error = std::string("cannot rename ") + temp + ": " + std::strerror(errno);
     std::remove(temp.c_str());
     return 0;

@@ -11,17 +11,8 @@
 #include <fstream>
 #include <string>
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#endif
-
 #include "board/position.h"
+#include "control/files.h"
 #include "control/settings.h"
 #include "eval/eval.h"
 #include "learn/weights.h"
@@ -136,15 +127,6 @@ float read_words(std::istream& in) {
     }
   }
   return version;
-}
-
-// Moves the file from over the file to; 1 when done.
-bool replace_file(const std::string& from, const std::string& to) {
-#ifdef _WIN32
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-#else
-  return std::rename(from.c_str(), to.c_str()) == 0;
-#endif
 }
 
 // Writes the vector to path through path + ".tmp". 1 when the file is in place.

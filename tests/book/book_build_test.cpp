@@ -6,22 +6,9 @@
 #include "../control/stdin_feed.h"
 #include "book/book_build.h"
 #include "book_test_util.h"
+#include "perft_lib.h"
 
 namespace {
-
-// Builds from PGN text with options; the captured console output in *printed.
-bool build(const std::string& pgn_text, const std::string& out, build_options options,
-           std::string* printed = nullptr) {
-  std::FILE* in = std::tmpfile();
-  std::fwrite(pgn_text.data(), 1, pgn_text.size(), in);
-  std::rewind(in);
-  testing::internal::CaptureStdout();
-  const bool ok = build_book_from(in, int64_t(pgn_text.size()), out, start_position(), options);
-  const std::string text = testing::internal::GetCapturedStdout();
-  if (printed) *printed = text;
-  std::fclose(in);
-  return ok;
-}
 
 build_options main_book(int depth, int min_count) {
   build_options o;
@@ -358,20 +345,6 @@ TEST_F(book_build, the_dialogue_ends_cleanly_on_bad_or_missing_answers) {
   EXPECT_EQ(read_bytes(pgn), RESULTS_PGN);
 }
 
-}  // namespace
-
-namespace {
-
-std::string coordinates(move m) {
-  std::string s;
-  s += char('a' + file_of(m.from));
-  s += char('1' + rank_of(m.from));
-  s += char('a' + file_of(m.to));
-  s += char('1' + rank_of(m.to));
-  if (m.type & MOVE_PROMOTE) s += " pnbrqk"[m.promote & 7];
-  return s;
-}
-
 TEST(pgn_moves, every_legal_move_reads_back_from_its_san_and_coordinates) {
   // Positions along seeded random games, with promotions, castling and en passant among them,
   // and a few set-ups for the rarer cases.
@@ -415,7 +388,10 @@ TEST(pgn_moves, every_legal_move_reads_back_from_its_san_and_coordinates) {
       char san[16];
       gen = p;
       gen.print_move(m, san, &game.ts);
-      for (const std::string& text : {std::string(san), coordinates(m), std::string(san) + "!?"}) {
+      char coordinates[8];
+      coordinate_text(m, coordinates);
+      for (const std::string& text :
+           {std::string(san), std::string(coordinates), std::string(san) + "!?"}) {
         position got;
         const move read = read_pgn_move(p, text.c_str(), &got);
         ASSERT_EQ(read.code(), m.code()) << text;

@@ -106,6 +106,11 @@ inline book_rec record(uint64_t key, int score, int gambit = 0, int wins = 10, i
   return r;
 }
 
+// A learning-form record: the learning form counts no losses.
+inline book_rec learn_record(uint64_t key, int score, int gambit, int wins) {
+  return record(key, score, gambit, wins, 0);
+}
+
 // PGN text of games played by a seeded random mover: at each half-move the moves are taken in
 // SAN order and the k-th is played with chance 1/2^(k+1), so that openings repeat near the root
 // and spread out further on. Every other game names the engine as one side; results rotate.
@@ -147,6 +152,23 @@ inline std::string random_games_pgn(unsigned seed, int games, int plies,
     text += std::string(result) + "\n\n";
   }
   return text;
+}
+
+// Builds a book from PGN text into out with options, from the start position; the captured
+// console output in *printed.
+inline bool build(const std::string& pgn_text, const std::string& out, build_options options,
+                  std::string* printed = nullptr) {
+  std::FILE* in = std::tmpfile();
+  EXPECT_NE(in, nullptr);
+  if (!in) return false;
+  std::fwrite(pgn_text.data(), 1, pgn_text.size(), in);
+  std::rewind(in);
+  testing::internal::CaptureStdout();
+  const bool ok = build_book_from(in, int64_t(pgn_text.size()), out, start_position(), options);
+  const std::string text = testing::internal::GetCapturedStdout();
+  if (printed) *printed = text;
+  std::fclose(in);
+  return ok;
 }
 
 #endif

@@ -10,24 +10,15 @@
 #include <string>
 
 #include "engine_driver.h"
+#include "engine_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class book_game : public ::testing::Test {
+class book_game : public engine_folder_test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/corvane-book-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    fs::create_symlink(CORVANE_BINARY, dir_ + "/corvane");
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::unique_ptr<engine_driver> start() {
-    return std::make_unique<engine_driver>(dir_ + "/corvane", std::vector<std::string>{}, dir_);
-  }
-  std::string dir_;
+  book_game() : engine_folder_test("corvane") {}
 };
 
 // A line of thinking output in xboard mode: depth, score, time, nodes.

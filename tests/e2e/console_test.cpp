@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine_driver.h"
+#include "engine_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -44,30 +45,16 @@ bool framed(const std::string& text, const std::string& head, const std::string&
   return word.find_first_of(" \t\n") == std::string::npos;
 }
 
-// Each test runs the engine in a directory of its own, through a link named corvane there, so
-// that the program directory (parameter file, logs) and the working directory are both fresh.
-class console : public ::testing::Test {
+// Each test runs the engine in a folder of its own, through a link named corvane there.
+class console : public engine_folder_test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/corvane-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    fs::create_symlink(CORVANE_BINARY, dir_ + "/corvane");
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  console() : engine_folder_test("corvane") {}
 
-  std::unique_ptr<engine_driver> start(const std::vector<std::string>& args = {},
-                                       const std::string& cwd = "") {
-    return std::make_unique<engine_driver>(dir_ + "/corvane", args, cwd.empty() ? dir_ : cwd);
-  }
   // Starts the engine and waits for its first prompt.
   std::unique_ptr<engine_driver> ready() {
     auto e = start();
     EXPECT_FALSE(e->expect(WHITE1).empty());
     return e;
-  }
-  void write_file(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
   }
   // A text file the engine wrote, with LF line ends. A Windows build (CORVANE_TEST_CRLF=1 in the
   // environment) writes CR LF: each of its line ends must be one, and they read back as LF.
@@ -91,12 +78,6 @@ class console : public ::testing::Test {
     }
     return lf;
   }
-  static void quit(engine_driver& e) {
-    e.send("quit");
-    EXPECT_EQ(e.wait_exit(), 0);
-  }
-
-  std::string dir_;
 };
 
 TEST_F(console, banner_shows_the_table_sizes_for_16_and_64_megabytes) {

@@ -14,16 +14,6 @@
 
 namespace {
 
-// A learning-form record: no losses.
-book_rec learn_record(uint64_t key, int score, int gambit, int wins) {
-  book_rec r;
-  r.key = key;
-  r.score = score;
-  r.gambit = gambit;
-  r.wins = wins;
-  return r;
-}
-
 TEST(learn_book_layout, a_record_is_24_little_endian_bytes_with_signed_fields) {
   static_assert(BOOK_REC_SIZE == 24);
   const book_rec r = learn_record(0x8877665544332211ULL, -2, 7, -5);
@@ -156,20 +146,6 @@ TEST_F(learn_book_files, learned_wins_weigh_the_choice_and_main_book_picks_are_r
   std::snprintf(START_BOOK, sizeof START_BOOK, "%s", start_book.c_str());
   EXPECT_EQ(opening_book(0, start, &game), start.parse_move("Nf3", nullptr));
   EXPECT_EQ(game.learn_count, 0);
-}
-
-// Builds the PGN text into out; the console output in *printed.
-bool build(const std::string& pgn_text, const std::string& out, build_options options,
-           std::string* printed = nullptr) {
-  std::FILE* in = std::tmpfile();
-  std::fwrite(pgn_text.data(), 1, pgn_text.size(), in);
-  std::rewind(in);
-  testing::internal::CaptureStdout();
-  const bool ok = build_book_from(in, int64_t(pgn_text.size()), out, start_position(), options);
-  const std::string text = testing::internal::GetCapturedStdout();
-  if (printed) *printed = text;
-  std::fclose(in);
-  return ok;
 }
 
 TEST_F(learn_book_files, a_book_is_built_in_the_24_byte_layout_with_squared_scores_and_read_back) {

@@ -11,14 +11,6 @@
 
 namespace {
 
-book_rec learn_record(uint64_t key, int score, int wins) {
-  book_rec r;
-  r.key = key;
-  r.score = score;
-  r.wins = wins;
-  return r;
-}
-
 std::string square_text(int sq) {
   return std::string(1, char('a' + sq % 8)) + char('1' + sq / 8);
 }
@@ -55,9 +47,11 @@ TEST(book_learning_game, a_won_game_credits_the_picked_records_and_a_lost_score_
   // The engine, White, opens 1. e4 and after 1... e5 plays 2. Nf3; the other records are never
   // picked in this game and must stay as they are.
   std::vector<book_rec> records = {
-      learn_record(key_after("e4"), 5, 0),         learn_record(key_after("e4 e5 Nf3"), 3, 2),
-      learn_record(key_after("d4"), 0, 4),         learn_record(key_after("e4 c5 Nf3"), 9, -1),
-      learn_record(key_after("e4 e5 Nf3 Nc6"), 2, 7)};
+      learn_record(key_after("e4"), 5, 0, 0),
+      learn_record(key_after("e4 e5 Nf3"), 3, 0, 2),
+      learn_record(key_after("d4"), 0, 0, 4),
+      learn_record(key_after("e4 c5 Nf3"), 9, 0, -1),
+      learn_record(key_after("e4 e5 Nf3 Nc6"), 2, 0, 7)};
   std::sort(records.begin(), records.end(),
             [](const book_rec& a, const book_rec& b) { return a.key < b.key; });
   const std::string book = dir.file("main_bk.dat");

@@ -23,14 +23,6 @@ uint64_t key_of(const std::string& moves) {
   return key;
 }
 
-book_rec learn_record(uint64_t key, int score, int wins) {
-  book_rec r;
-  r.key = key;
-  r.score = score;
-  r.wins = wins;
-  return r;
-}
-
 class book_learning : public ::testing::Test {
  protected:
   scratch_dir dir;
@@ -47,9 +39,9 @@ class book_learning : public ::testing::Test {
     game.book_learn_on = 1;
     game.book = 0;
     game.ts.pondering = game.ts.analysis_mode = game.ts.test_mode = 0;
-    records = {learn_record(key_of("e4"), 10, 0),      learn_record(key_of("d4"), 20, 3),
-               learn_record(key_of("c4"), 5, 22),      learn_record(key_of("Nf3"), 7, 23),
-               learn_record(key_of("e4 e5"), 9, -2),  learn_record(key_of("d4 d5"), 4, 0)};
+    records = {learn_record(key_of("e4"), 10, 0, 0),    learn_record(key_of("d4"), 20, 0, 3),
+               learn_record(key_of("c4"), 5, 0, 22),    learn_record(key_of("Nf3"), 7, 0, 23),
+               learn_record(key_of("e4 e5"), 9, 0, -2), learn_record(key_of("d4 d5"), 4, 0, 0)};
     sort(&records);
     write_book(book, records);
   }
@@ -148,7 +140,7 @@ TEST_F(book_learning, records_are_found_by_key_when_moved_and_skipped_when_gone)
   pick("d4");
   pick("d4");  // picked twice (a hint, then the move): learns once
   // An editor insertion before every record moves them all one place on.
-  const book_rec first = learn_record(1, 3, 0);
+  const book_rec first = learn_record(1, 3, 0, 0);
   ASSERT_TRUE(insert_book_record(book, first));
   std::vector<book_rec> shifted = records;
   shifted.insert(shifted.begin(), first);

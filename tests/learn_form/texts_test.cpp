@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine_driver.h"
+#include "engine_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -40,35 +41,16 @@ std::string sizes(unsigned long long tab, unsigned long long pawn) {
          std::to_string(pawn * 24) + " bytes\n\n";
 }
 
-// Each test runs the program in a directory of its own, through a link there, so that the
-// program directory and the working directory are both fresh.
-class learning_texts : public ::testing::Test {
+// Each test runs the program in a folder of its own, through a link named corvane-learn there.
+class learning_texts : public engine_folder_test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/corvane-learn-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    fs::create_symlink(CORVANE_BINARY, dir_ + "/corvane-learn");
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  learning_texts() : engine_folder_test("corvane-learn") {}
 
-  std::unique_ptr<engine_driver> start(const std::vector<std::string>& args = {}) {
-    return std::make_unique<engine_driver>(dir_ + "/corvane-learn", args, dir_);
-  }
   std::unique_ptr<engine_driver> ready() {
     auto e = start();
     EXPECT_FALSE(e->expect(WHITE1).empty());
     return e;
   }
-  void write_file(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
-  }
-  static void quit(engine_driver& e) {
-    e.send("quit");
-    EXPECT_EQ(e.wait_exit(), 0);
-  }
-
-  std::string dir_;
 };
 
 TEST_F(learning_texts, banner_names_the_release_and_two_table_sizes) {

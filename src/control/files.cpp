@@ -1,0 +1,22 @@
+#include "control/files.h"
+
+#include <cstdio>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
+bool replace_file(const std::string& temp, const std::string& target) {
+#ifdef _WIN32
+  // rename() refuses an existing target on Windows; this move replaces it.
+  return MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+  return std::rename(temp.c_str(), target.c_str()) == 0;
+#endif
+}

@@ -1,0 +1,54 @@
+// A test fixture that runs the program under test in a folder of its own: each test gets a fresh
+// folder holding a link to the program, so that the program directory (parameter file, logs,
+// books) and the working directory are both fresh; the folder goes, with all in it, at the end.
+#ifndef CORVANE_TESTS_E2E_ENGINE_FOLDER_H
+#define CORVANE_TESTS_E2E_ENGINE_FOLDER_H
+
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine_driver.h"
+
+class engine_folder_test : public ::testing::Test {
+ protected:
+  // link: the name of the program's link in the folder.
+  explicit engine_folder_test(std::string link) : link_(std::move(link)) {}
+  void SetUp() override {
+    std::string pattern = "/tmp/corvane-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+    dir_ = pattern;
+    std::filesystem::create_symlink(CORVANE_BINARY, program());
+  }
+  void TearDown() override {
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+  // The link to the program in the folder.
+  std::string program() const { return dir_ + "/" + link_; }
+  // Starts the program with args in cwd ("": the folder).
+  std::unique_ptr<engine_driver> start(const std::vector<std::string>& args = {},
+                                       const std::string& cwd = "") {
+    return std::make_unique<engine_driver>(program(), args, cwd.empty() ? dir_ : cwd);
+  }
+  void write_file(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
+  }
+  static void quit(engine_driver& e) {
+    e.send("quit");
+    EXPECT_EQ(e.wait_exit(), 0);
+  }
+
+  std::string dir_;
+
+ private:
+  std::string link_;
+};
+
+#endif
