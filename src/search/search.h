@@ -72,8 +72,16 @@ void search_statistics(tree_search* ts, int elapsed);
 // Depth limit actually used: `sd` clamped to 1..200.
 int search_depth_limit(int max_depth);
 
-// Learning form: runs at the end of every search, after its log lines; the place where book
-// learning and evaluation learning join the search.
+// Learning form: the samples of temporal-difference learning and the learners at the end of a
+// search. At the start of a search with root position p (root_half_move set), forgets the
+// slot's old sample and marks whether the opponent's last move was the reply predicted for it;
+// pondered tells that the last ponder search played exactly that move.
+void learning_before_search(tree_search* ts, const position& p, bool pondered, game_rec* g);
+// After a finished iteration with score whose principal variation reached leaf in at least
+// three moves: the leaf becomes the search's sample.
+void learning_sample(tree_search* ts, const position& leaf, int score, game_rec* g);
+// Runs at the end of every search, after its log lines: book learning, then evaluation learning
+// once in a game in which the engine sees itself mated.
 void learning_after_search(tree_search* ts, game_rec* g);
 
 #endif
