@@ -1,9 +1,15 @@
 // The samples that the learning form's searches leave for temporal-difference learning: the leaf
 // at the end of the principal variation with its score, the slot cleared at the start of every
 // search, the marks of predicted replies, the searches that leave none (analysis, test suites,
-// half-move 0, late half-moves), and samples forgotten at a set-up and a takeback.
+// half-move 0, late half-moves), samples forgotten at a set-up and a takeback, and the searches
+// after which the learner runs.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <string>
 
 #include "control/control.h"
@@ -205,6 +211,55 @@ TEST_F(td_samples_test, set_up_forgets_every_sample_and_takeback_those_taken_bac
     EXPECT_EQ(td.td_leaf[s].hcode, 0u);
     EXPECT_EQ(td.td_predicted[s], 0);
   }
+}
+
+// The end-of-search step runs the learner, and disarms it, only after a search of a game in
+// which the engine sees itself mated: never for analysis, a test suite or a ponder search, nor
+// for a half-move outside the record.
+TEST_F(td_samples_test, the_learner_runs_only_after_a_mated_search_of_the_game) {
+  struct trigger_case {
+    const char* name;
+    int change_score, half_move, analysis, test, pondering, armed;
+    bool runs;
+  };
+  const int MATED = 2 - MATE;
+  const trigger_case cases[] = {
+      {"mated", MATED, 10, 0, 0, 0, 1, true},
+      {"mated at the last half-move", MATED, 5998, 0, 0, 0, 1, true},
+      {"at the threshold", -MATE_THRESHOLD, 10, 0, 0, 0, 1, false},
+      {"not armed", MATED, 10, 0, 0, 0, 0, false},
+      {"analysis", MATED, 10, 1, 0, 0, 1, false},
+      {"test suite", MATED, 10, 0, 1, 0, 1, false},
+      {"ponder search", MATED, 10, 0, 0, 1, 1, false},
+      {"half-move 0", MATED, 0, 0, 0, 0, 1, false},
+      {"after half-move 5998", MATED, 5999, 0, 0, 0, 1, false},
+  };
+  char saved_path[sizeof exec_path], saved_name[sizeof SCORES_FILE];
+  std::strcpy(saved_path, exec_path);
+  std::strcpy(saved_name, SCORES_FILE);
+  const std::string file = testing::TempDir() + "corvane-trigger-" + std::to_string(getpid());
+  exec_path[0] = 0;
+  std::snprintf(SCORES_FILE, sizeof SCORES_FILE, "%s", file.c_str());
+  ASSERT_TRUE(set_fen(MIDDLE_GAME));
+  for (const trigger_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(file.c_str());
+    tree_search& t = game.ts;
+    t.change_score = c.change_score;
+    t.root_half_move = c.half_move;
+    t.root_wtm = WHITE;
+    t.analysis_mode = c.analysis;
+    t.test_mode = c.test;
+    t.pondering = c.pondering;
+    game.learn_armed = c.armed;
+    learning_after_search(&t, &game);
+    EXPECT_EQ(std::ifstream(file).good(), c.runs);
+    EXPECT_EQ(game.learn_armed, c.runs ? 0 : c.armed);
+    EXPECT_EQ(game.learning, 0);
+  }
+  std::remove(file.c_str());
+  std::strcpy(exec_path, saved_path);
+  std::strcpy(SCORES_FILE, saved_name);
 }
 
 }  // namespace
