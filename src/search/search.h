@@ -16,6 +16,19 @@ constexpr int ABORT_SCORE = -123456;     // a search stopped by time or input
 constexpr int SEARCH_QUIET_LIMIT = 2000000;   // below: plain quiet moves and losing captures
 constexpr int SEARCH_CAPTURE_BAND = 10000000; // from here: captures ordered by their gain
 
+// The static score of p in a node searched with the window (alpha, beta). The learning form's
+// evaluation returns early, short of its piece terms, when the score lies far outside that window;
+// the console form's takes no window.
+inline int node_eval(position& p, int alpha, int beta, game_rec* g) {
+  if constexpr (learning_form) {
+    return p.score_pos(alpha, beta, g);
+  } else {
+    (void)alpha;
+    (void)beta;
+    return p.score_pos(g);
+  }
+}
+
 // Share of the move list after which a null-window node at depth 0..6 stops searching.
 extern const float abort_search_fraction[7];
 
