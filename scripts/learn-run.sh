@@ -93,6 +93,14 @@ play_line() {
   cp "$engine" "$dir/bin/corvane-learn"
   cp "$check" "$dir/bin/scorecheck"
   printf 'SCORE_LEARNING 1\n' >"$dir/bin/search.par"
+  # Under xboard, fairymax ends a few seconds into its first game unless its error output goes
+  # to a file: it plays behind a shell that sends it there.
+  local second=$opp
+  if [ "$opp" = fairymax ]; then
+    second="$dir/bin/fairymax"
+    printf '#!/bin/sh\nfairymax "$@" 2>>"%s"\n' "$dir/fairymax.stderr" >"$second"
+    chmod +x "$second"
+  fi
   rm -f "$dir/bin/score.par"
   # The first start writes the score file with the built-in weights.
   (cd "$dir/bin" && echo quit | ./corvane-learn >/dev/null 2>&1)
@@ -106,7 +114,7 @@ play_line() {
     local mdir
     mdir=$(printf '%s/match-%03d' "$dir" "$m")
     local n=$((games - played < block ? games - played : block))
-    "$here/scripts/xboard-match.sh" -1 "$dir/bin/corvane-learn xb" -2 "$opp" -n "$n" -t "$tc" \
+    "$here/scripts/xboard-match.sh" -1 "$dir/bin/corvane-learn xb" -2 "$second" -n "$n" -t "$tc" \
       -o "$mdir" >"$mdir.txt" 2>&1 &
     local pid=$! seen=0
     # After every game that ends: the file's check, and whether the learner replaced it.
