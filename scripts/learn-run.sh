@@ -10,11 +10,13 @@
 #   -n GAMES   games per opponent (default 50), played in blocks with colours alternating
 #   -b BLOCK   games per xboard match (default 2)
 #   -t TC      base time, minutes[:seconds] (default 0:20)
+#   -s ST      fixed whole seconds per move instead of a clock
 #   -O LIST    opponents, comma-separated (default fairymax,phalanx); they play in parallel
+#   -S DIR     only write the summary of the run in DIR (for a run cut short)
 #
 # Each opponent's folder holds bin/ (a copy of the release program with its search.par and the
 # score.par it learns into), one folder per match, and run.log. summary.txt, written at the end
-# (or by -s DIR on a run cut short), gives for each opponent the learner's runs, the scores of
+# (or by -S DIR on a run cut short), gives for each opponent the learner's runs, the scores of
 # the first and last halves of its games, and the largest changes of the weights.
 set -uo pipefail
 
@@ -23,18 +25,20 @@ out="$here/build/learn-run"
 games=50
 block=2
 tc="0:20"
+st=""
 opponents="fairymax,phalanx"
 summary_only=""
 
-while getopts "o:n:b:t:O:s:" opt; do
+while getopts "o:n:b:t:s:O:S:" opt; do
   case $opt in
     o) out=$OPTARG ;;
     n) games=$OPTARG ;;
     b) block=$OPTARG ;;
     t) tc=$OPTARG ;;
     O) opponents=$OPTARG ;;
-    s) summary_only=$OPTARG ;;
-    *) sed -n '2,20p' "$0"; exit 2 ;;
+    s) st=$OPTARG ;;
+    S) summary_only=$OPTARG ;;
+    *) sed -n '2,22p' "$0"; exit 2 ;;
   esac
 done
 
@@ -114,7 +118,7 @@ play_line() {
     local mdir
     mdir=$(printf '%s/match-%03d' "$dir" "$m")
     local n=$((games - played < block ? games - played : block))
-    "$here/scripts/xboard-match.sh" -1 "$dir/bin/corvane-learn xb" -2 "$second" -n "$n" -t "$tc" \
+    "$here/scripts/xboard-match.sh" -1 "$dir/bin/corvane-learn xb" -2 "$second" -n "$n" "${clock[@]}" \
       -o "$mdir" >"$mdir.txt" 2>&1 &
     local pid=$! seen=0
     # After every game that ends: the file's check, and whether the learner replaced it.
@@ -151,6 +155,8 @@ play_line() {
   echo "done" >>"$log"
 }
 
+clock=(-t "$tc")
+[ -n "$st" ] && clock=(-s "$st") && tc="$st s per move"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 echo "learn-run: $games games per opponent ($opponents), time control $tc, output in $out"
