@@ -93,8 +93,9 @@ void learning_before_search(tree_search* ts, const position& p, bool pondered, g
 // After a finished iteration with score whose principal variation reached leaf in at least
 // three moves: the leaf becomes the search's sample.
 void learning_sample(tree_search* ts, const position& leaf, int score, game_rec* g);
-// Runs at the end of every search, after its log lines: book learning, then evaluation learning
-// once in a game in which the engine sees itself mated.
+// Runs at the end of every search, after its log lines, and when a ponder hit returns the ponder
+// search's move at once: book learning, then evaluation learning once in a game in which the
+// engine sees itself mated.
 void learning_after_search(tree_search* ts, game_rec* g);
 
 #endif

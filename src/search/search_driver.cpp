@@ -136,6 +136,9 @@ move tree_search::search(position p, int cs, int T, game_rec* g) {
     if (rest <= 0) {
       log_move_line("Guessed Last Move! Returning: %s\n", pc[0][0], p, this);
       std::fflush(stdout);
+      // The ponder search searched this very position; its result, change_score included, is
+      // this search's own, and the learners judge it here (they pass over ponder searches).
+      if constexpr (learning_form) learning_after_search(this, g);
       return pc[0][0];
     }
     h_id -= 1;

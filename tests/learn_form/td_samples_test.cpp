@@ -44,6 +44,32 @@ int replay_pv(position* end) {
   return n;
 }
 
+// Sends the score file that a learning pass rewrites to a file of this test program's own. The
+// program keeps writing to the file it wrote first, so every test here uses the same one.
+class private_score_file {
+ public:
+  private_score_file() {
+    std::strcpy(saved_path_, exec_path);
+    std::strcpy(saved_name_, SCORES_FILE);
+    exec_path[0] = 0;
+    std::snprintf(SCORES_FILE, sizeof SCORES_FILE, "%s", path.c_str());
+    std::remove(path.c_str());
+  }
+  ~private_score_file() {
+    std::remove(path.c_str());
+    std::strcpy(exec_path, saved_path_);
+    std::strcpy(SCORES_FILE, saved_name_);
+  }
+  bool written() const { return std::ifstream(path).good(); }
+  void forget() const { std::remove(path.c_str()); }
+
+  const std::string path = testing::TempDir() + "corvane-td-samples-" + std::to_string(getpid());
+
+ private:
+  char saved_path_[sizeof exec_path];
+  char saved_name_[sizeof SCORES_FILE];
+};
+
 class td_samples_test : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -234,16 +260,11 @@ TEST_F(td_samples_test, the_learner_runs_only_after_a_mated_search_of_the_game) 
       {"half-move 0", MATED, 0, 0, 0, 0, 1, false},
       {"after half-move 5998", MATED, 5999, 0, 0, 0, 1, false},
   };
-  char saved_path[sizeof exec_path], saved_name[sizeof SCORES_FILE];
-  std::strcpy(saved_path, exec_path);
-  std::strcpy(saved_name, SCORES_FILE);
-  const std::string file = testing::TempDir() + "corvane-trigger-" + std::to_string(getpid());
-  exec_path[0] = 0;
-  std::snprintf(SCORES_FILE, sizeof SCORES_FILE, "%s", file.c_str());
+  const private_score_file file;
   ASSERT_TRUE(set_fen(MIDDLE_GAME));
   for (const trigger_case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::remove(file.c_str());
+    file.forget();
     tree_search& t = game.ts;
     t.change_score = c.change_score;
     t.root_half_move = c.half_move;
@@ -253,13 +274,46 @@ TEST_F(td_samples_test, the_learner_runs_only_after_a_mated_search_of_the_game) 
     t.pondering = c.pondering;
     game.learn_armed = c.armed;
     learning_after_search(&t, &game);
-    EXPECT_EQ(std::ifstream(file).good(), c.runs);
+    EXPECT_EQ(file.written(), c.runs);
     EXPECT_EQ(game.learn_armed, c.runs ? 0 : c.armed);
     EXPECT_EQ(game.learning, 0);
   }
-  std::remove(file.c_str());
-  std::strcpy(exec_path, saved_path);
-  std::strcpy(SCORES_FILE, saved_name);
+}
+
+// A ponder search that sees the engine mated does not learn; when the opponent then plays the
+// pondered reply and the engine's search returns the ponder search's move at once, it does.
+TEST_F(td_samples_test, a_ponder_hit_learns_from_the_mated_ponder_search) {
+  const private_score_file file;
+
+  // White's Kg6 leaves Black one pawn move, after which the queen mates.
+  ASSERT_TRUE(set_fen("7k/5Q2/8/1p4K1/8/8/8/8 w"));
+  search_current(1);  // links the tree to the game
+  game.learn_armed = 1;
+  game.ts.max_depth = 4;
+  game.ts.pc[0][1] = find_move(game.pos, "g5g6");
+  // A ponder search stops when standard input is readable: let it read an empty pipe.
+  int quiet[2];
+  ASSERT_EQ(pipe(quiet), 0);
+  const int saved_input = dup(0);
+  dup2(quiet[0], 0);
+  game.ts.pondering = 1;
+  game.ts.search(game.pos, 1, game.half_move + 1, &game);
+  game.ts.pondering = 0;
+  dup2(saved_input, 0);
+  close(saved_input);
+  close(quiet[0]);
+  close(quiet[1]);
+  ASSERT_EQ(game.ts.ponder_done, 1);
+  ASSERT_LT(game.ts.change_score, -MATE_THRESHOLD);
+  EXPECT_EQ(game.learn_armed, 1);
+  EXPECT_FALSE(file.written());
+
+  record("g5g6");
+  game.ts.ponder_time = 1000;  // enough for the target: the ponder search's move is returned
+  const move m = game.ts.search(game.pos, 1, game.half_move, &game);
+  EXPECT_EQ(coord(m), "b5b4");
+  EXPECT_EQ(game.learn_armed, 0);
+  EXPECT_TRUE(file.written());
 }
 
 }  // namespace
