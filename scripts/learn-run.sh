@@ -49,18 +49,23 @@ check="$here/build/release/tools/scorecheck/scorecheck"
 # the learning program's score (1, 0.5 or 0), then the halves.
 halves() {
   local dir=$1
+  # A game that an engine failure ended (a crash, a broken pipe) is not counted.
   cat "$dir"/match-*/games.pgn 2>/dev/null | awk '
-    /^\[White "/ { white = $0 }
-    /^\[Result "/ {
-      r = $0; sub(/^\[Result "/, "", r); sub(/"\]$/, "", r)
+    function judge() {
+      if (r == "" || failed) { if (r != "") lost++; return }
       mine = (white ~ /Corvane/)
-      if (r == "1-0") s = mine ? 1 : 0; else if (r == "0-1") s = mine ? 0 : 1; else if (r == "1/2-1/2") s = 0.5; else next
+      if (r == "1-0") s = mine ? 1 : 0; else if (r == "0-1") s = mine ? 0 : 1; else if (r == "1/2-1/2") s = 0.5; else return
       score[n++] = s
     }
+    /^\[Event / { judge(); white = ""; r = ""; failed = 0 }
+    /^\[White "/ { white = $0 }
+    /^\[Result "/ { r = $0; sub(/^\[Result "/, "", r); sub(/"\]$/, "", r) }
+    /^[^[]/ && /\{[^}]*([Ee]rror|crash|exit|disconnect|forfeit)[^}]*\}/ { failed = 1 }
     END {
+      judge()
       h = int(n / 2)
       for (i = 0; i < n; i++) if (i < h) a += score[i]; else b += score[i]
-      printf "games %d: first half %.1f/%d, last half %.1f/%d\n", n, a, h, b, n - h
+      printf "games %d (and %d ended by an engine failure, not counted): first half %.1f/%d, last half %.1f/%d\n", n, lost, a, h, b, n - h
     }'
 }
 
@@ -97,13 +102,13 @@ play_line() {
   cp "$engine" "$dir/bin/corvane-learn"
   cp "$check" "$dir/bin/scorecheck"
   printf 'SCORE_LEARNING 1\n' >"$dir/bin/search.par"
-  # Under xboard, fairymax ends a few seconds into its first game unless its error output goes
-  # to a file: it plays behind a shell that sends it there.
-  local second=$opp
+  # Under xboard, fairymax often ends with a segmentation fault early in a match's first game;
+  # it plays behind a shell that keeps its error output in a file. Such games are counted apart.
+  local engines=(-1 "$dir/bin/corvane-learn xb" -2 "$opp")
   if [ "$opp" = fairymax ]; then
-    second="$dir/bin/fairymax"
-    printf '#!/bin/sh\nfairymax "$@" 2>>"%s"\n' "$dir/fairymax.stderr" >"$second"
-    chmod +x "$second"
+    printf '#!/bin/sh\nfairymax "$@" 2>>"%s"\n' "$dir/fairymax.stderr" >"$dir/bin/fairymax"
+    chmod +x "$dir/bin/fairymax"
+    engines=(-1 "$dir/bin/corvane-learn xb" -2 "$dir/bin/fairymax")
   fi
   rm -f "$dir/bin/score.par"
   # The first start writes the score file with the built-in weights.
@@ -118,7 +123,7 @@ play_line() {
     local mdir
     mdir=$(printf '%s/match-%03d' "$dir" "$m")
     local n=$((games - played < block ? games - played : block))
-    "$here/scripts/xboard-match.sh" -1 "$dir/bin/corvane-learn xb" -2 "$second" -n "$n" "${clock[@]}" \
+    "$here/scripts/xboard-match.sh" "${engines[@]}" -n "$n" "${clock[@]}" \
       -o "$mdir" >"$mdir.txt" 2>&1 &
     local pid=$! seen=0
     # After every game that ends: the file's check, and whether the learner replaced it.
