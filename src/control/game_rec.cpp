@@ -69,6 +69,8 @@ int takeback(int n) {
 
   if (!xboard) drawboard();
   g.half_move -= n;
+  // The searches and replies of the half-moves taken back leave no sample behind.
+  g.td.forget_from(g.half_move);
   g.pos.allmoves(&g.movelist, &g.ts);
   return n;
 }

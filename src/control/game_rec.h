@@ -19,8 +19,19 @@ struct td_samples {
   position td_root[MAX_GAME];
   position td_leaf[MAX_GAME];
   int td_score[MAX_GAME];
+
+  // Forgets what belongs to half-move h and later: the leaves of the searches of those
+  // half-moves and the marks of the replies played in them. A set-up forgets everything (h 0),
+  // so that no sample of an earlier game can take part in this one.
+  void forget_from(int h) {
+    for (int s = h - 1 < 0 ? 0 : h - 1; s < MAX_GAME; s++) td_leaf[s].hcode = 0;
+    for (int s = h - 2 < 0 ? 0 : h - 2; s < MAX_GAME; s++) td_predicted[s] = 0;
+  }
 };
-struct no_td_samples {};
+// The console form keeps no samples.
+struct no_td_samples {
+  void forget_from(int) {}
+};
 
 struct game_rec {
   position pos;        // the current position

@@ -226,6 +226,7 @@ int game_rec::setboard(const char* board, char side, const char* castling, const
 
   learn_count = 0;
   learn_won = 0;
+  td.forget_from(0);
   game_over = 0;
   mttc = omttc;
   timeleft[BLACK] = timeleft[WHITE] = 100.0f * base;

@@ -117,7 +117,7 @@ int search_node::pvs(int alpha, int beta, int depth) {
   // Null move, with margin pruning near the leaves and a verification search.
   if (NULL_MOVE && !open && (depth >= 2 || p.material > beta) && null_ok && !p.check &&
       ply <= 196 && p.pieces[p.wtm] >= 2 && played) {
-    const int e = p.score_pos(gr);
+    const int e = node_eval(p, alpha, beta, gr);
     p.eval = e;
     t.evals++;
     if (depth <= 3) {

@@ -26,7 +26,7 @@ int search_node::qsearch(int alpha, int beta, int qply) {
   t.pc[ply][ply] = move();
   p.hmove = move();
 
-  if (ply > 197) return p.score_pos(gr);
+  if (ply > 197) return node_eval(p, alpha, beta, gr);
 
   if (qply == 0) {
     int type = 4, depth = -2, threat = 0;
@@ -56,7 +56,7 @@ int search_node::qsearch(int alpha, int beta, int qply) {
     if (p.last.is_null()) {
       s = p.eval;  // inherited, negated, from the parent of a null move
     } else {
-      s = p.score_pos(gr);
+      s = node_eval(p, alpha, beta, gr);
       p.eval = s;
       t.evals++;
     }

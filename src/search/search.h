@@ -17,6 +17,19 @@ constexpr int ABORT_SCORE = -123456;     // a search stopped by time or input
 constexpr int SEARCH_QUIET_LIMIT = 2000000;   // below: plain quiet moves and losing captures
 constexpr int SEARCH_CAPTURE_BAND = 10000000; // from here: captures ordered by their gain
 
+// The static score of p in a node searched with the window (alpha, beta). The learning form's
+// evaluation returns early, short of its piece terms, when the score lies far outside that window;
+// the console form's takes no window.
+inline int node_eval(position& p, int alpha, int beta, game_rec* g) {
+  if constexpr (learning_form) {
+    return p.score_pos(alpha, beta, g);
+  } else {
+    (void)alpha;
+    (void)beta;
+    return p.score_pos(g);
+  }
+}
+
 // Share of the move list after which a null-window node at depth 0..6 stops searching.
 extern const float abort_search_fraction[7];
 
@@ -80,8 +93,17 @@ void search_statistics(tree_search* ts, int elapsed);
 // Depth limit actually used: `sd` clamped to 1..200.
 int search_depth_limit(int max_depth);
 
-// Learning form: runs at the end of every search, after its log lines; the place where book
-// learning and evaluation learning join the search.
+// Learning form: the samples of temporal-difference learning and the learners at the end of a
+// search. At the start of a search with root position p (root_half_move set), forgets the
+// slot's old sample and marks whether the opponent's last move was the reply predicted for it;
+// pondered tells that the last ponder search played exactly that move.
+void learning_before_search(tree_search* ts, const position& p, bool pondered, game_rec* g);
+// After a finished iteration with score whose principal variation reached leaf in at least
+// three moves: the leaf becomes the search's sample.
+void learning_sample(tree_search* ts, const position& leaf, int score, game_rec* g);
+// Runs at the end of every search, after its log lines, and when a ponder hit returns the ponder
+// search's move at once: book learning, then evaluation learning once in a game in which the
+// engine sees itself mated.
 void learning_after_search(tree_search* ts, game_rec* g);
 
 #endif

@@ -113,9 +113,11 @@ int men_on_board(const position& p) {
 
 // Learning form: writes the principal variation into the main table, so that the next iteration
 // finds its moves as hash moves. Slot 0 of each position's bucket takes the position's key and
-// the line's move, with a depth that no probe takes a score from; its bound type stays.
-void store_pv_line(const tree_search& t) {
+// the line's move, with a depth that no probe takes a score from; its bound type stays. Returns
+// the number of moves made along the line and leaves the position it reached in *end.
+int store_pv_line(const tree_search& t, position* end) {
   position cur = t.node[0].pos;
+  int made = 0;
   for (int k = 0; k < MAX_PLY; k++) {
     const move m = t.pc[0][k];
     if (m.is_null()) break;
@@ -129,7 +131,10 @@ void store_pv_line(const tree_search& t) {
     position after = cur;
     if (!after.exec_move(m, 0)) break;
     cur = after;
+    made++;
   }
+  *end = cur;
+  return made;
 }
 
 }  // namespace
@@ -145,6 +150,13 @@ move tree_search::search(position p, int cs, int T, game_rec* g) {
   qnodes = null_cuts = int_iter = egtb_probes = egtb_hits = fail_high = fail_high_first = 0;
   score_hash_hits = 0;
   h_id = next_hash_age(h_id);
+
+  if constexpr (learning_form) {
+    // Whether the opponent's last move is the one the last ponder search played for it.
+    const bool pondered = ponder_done == 1 && p.last == ponder_move && pondered_tree == this &&
+                          pondered_key == p.hcode;
+    learning_before_search(this, p, pondered, g);
+  }
 
   if (pondering) {
     if (g->book && pc[0][1].is_null())
@@ -193,6 +205,9 @@ move tree_search::search(position p, int cs, int T, game_rec* g) {
     if (rest <= 0) {
       log_move_line("Guessed Last Move! Returning: %s\n", pc[0][0], p, this);
       std::fflush(stdout);
+      // The ponder search searched this very position; its result, change_score included, is
+      // this search's own, and the learners judge it here (they pass over ponder searches).
+      if constexpr (learning_form) learning_after_search(this, g);
       return pc[0][0];
     }
     h_id -= 1;
@@ -316,7 +331,10 @@ move tree_search::search(position p, int cs, int T, game_rec* g) {
       shown_depth = max_ply;
     }
     if constexpr (learning_form) {
-      if (best != ABORT_SCORE && !pc[0][0].is_null()) store_pv_line(*this);
+      if (best != ABORT_SCORE && !pc[0][0].is_null()) {
+        position leaf;
+        if (store_pv_line(*this, &leaf) >= 3) learning_sample(this, leaf, best, g);
+      }
     }
     if (inter(this)) break;
     if (best == ABORT_SCORE) break;

@@ -201,3 +201,21 @@ TEST_F(learning_search, time_target_spends_the_increment) {
 }
 
 }  // namespace
+
+// The searches hand their window to the evaluation, whose early return then saves work: the same
+// search with a margin no score reaches (so that it never returns early) visits other nodes.
+TEST_F(learning_search, the_evaluation_returns_early_outside_the_node_window) {
+  const int saved = EARLY_EXIT;
+  auto nodes_with_margin = [](int margin) {
+    EARLY_EXIT = margin;
+    set_fen("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ -");
+    search_current(6);
+    return game.ts.nodes;
+  };
+  const uint64_t early = nodes_with_margin(320);
+  const uint64_t never = nodes_with_margin(2 * MATE);
+  EARLY_EXIT = saved;
+  EXPECT_NE(early, never);
+  EXPECT_EQ(nodes_with_margin(320), early);  // the same search again: the difference is the margin's
+  EARLY_EXIT = saved;
+}

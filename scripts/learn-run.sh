@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# A learning run: the learning program plays fast games under xboard (scripts/xboard-match.sh)
+# against Debian's fairymax and phalanx with evaluation learning on (SCORE_LEARNING 1), each
+# opponent in a line of games of its own that starts from a fresh score file. After every game
+# the score file is read by the program's own reader (tools/scorecheck): it must be well-formed.
+# The log says, game by game, the result, whether the learner rewrote the file and the check.
+#
+# usage: scripts/learn-run.sh [options]
+#   -o DIR     run folder (default build/learn-run); everything the run writes stays inside it
+#   -n GAMES   games per opponent (default 50), played in blocks with colours alternating
+#   -b BLOCK   games per xboard match (default 2)
+#   -t TC      base time, minutes[:seconds] (default 0:20)
+#   -s ST      fixed whole seconds per move instead of a clock
+#   -O LIST    opponents, comma-separated (default fairymax,phalanx); they play in parallel
+#   -S DIR     only write the summary of the run in DIR (for a run cut short)
+#
+# Each opponent's folder holds bin/ (a copy of the release program with its search.par and the
+# score.par it learns into), one folder per match, and run.log. summary.txt, written at the end
+# (or by -S DIR on a run cut short), gives for each opponent the learner's runs, the scores of
+# the first and last halves of its games, and the largest changes of the weights.
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+out="$here/build/learn-run"
+games=50
+block=2
+tc="0:20"
+st=""
+opponents="fairymax,phalanx"
+summary_only=""
+
+while getopts "o:n:b:t:s:O:S:" opt; do
+  case $opt in
+    o) out=$OPTARG ;;
+    n) games=$OPTARG ;;
+    b) block=$OPTARG ;;
+    t) tc=$OPTARG ;;
+    O) opponents=$OPTARG ;;
+    s) st=$OPTARG ;;
+    S) summary_only=$OPTARG ;;
+    *) sed -n '2,22p' "$0"; exit 2 ;;
+  esac
+done
+
+engine="$here/build/release/corvane-learn"
+check="$here/build/release/tools/scorecheck/scorecheck"
+
+# The results of one opponent's games from its match files, in order: one line per game with
+# the learning program's score (1, 0.5 or 0), then the halves.
+halves() {
+  local dir=$1
+  # A game that an engine failure ended (a crash, a broken pipe) is not counted.
+  cat "$dir"/match-*/games.pgn 2>/dev/null | awk '
+    function judge() {
+      if (r == "" || failed) { if (r != "") lost++; return }
+      mine = (white ~ /Corvane/)
+      if (r == "1-0") s = mine ? 1 : 0; else if (r == "0-1") s = mine ? 0 : 1; else if (r == "1/2-1/2") s = 0.5; else return
+      score[n++] = s
+    }
+    /^\[Event / { judge(); white = ""; r = ""; failed = 0 }
+    /^\[White "/ { white = $0 }
+    /^\[Result "/ { r = $0; sub(/^\[Result "/, "", r); sub(/"\]$/, "", r) }
+    /^[^[]/ && /\{[^}]*([Ee]rror|crash|exit|disconnect|forfeit)[^}]*\}/ { failed = 1 }
+    END {
+      judge()
+      h = int(n / 2)
+      for (i = 0; i < n; i++) if (i < h) a += score[i]; else b += score[i]
+      printf "games %d (and %d ended by an engine failure, not counted): first half %.1f/%d, last half %.1f/%d\n", n, lost, a, h, b, n - h
+    }'
+}
+
+summary() {
+  local root=$1
+  {
+    for dir in "$root"/*/; do
+      [ -f "$dir/run.log" ] || continue
+      local name
+      name=$(basename "$dir")
+      echo "== $name"
+      echo "learner runs: $(grep -c 'learner ran' "$dir/run.log") in $(grep -c '^game ' "$dir/run.log") games"
+      echo "checks failed: $(grep -c 'NOT WELL-FORMED' "$dir/run.log")"
+      halves "$dir"
+      "$check" "$dir/bin/score.par" --diff | head -21
+    done
+  } >"$root/summary.txt"
+  cat "$root/summary.txt"
+}
+
+if [ -n "$summary_only" ]; then
+  summary "$summary_only"
+  exit 0
+fi
+
+for f in "$engine" "$check"; do
+  [ -x "$f" ] || { echo "learn-run: $f is missing (build the release preset)" >&2; exit 2; }
+done
+
+# One opponent's line of games.
+play_line() {
+  local opp=$1 dir="$out/$1"
+  mkdir -p "$dir/bin"
+  cp "$engine" "$dir/bin/corvane-learn"
+  cp "$check" "$dir/bin/scorecheck"
+  printf 'SCORE_LEARNING 1\n' >"$dir/bin/search.par"
+  # Under xboard, fairymax often ends with a segmentation fault early in a match's first game;
+  # it plays behind a shell that keeps its error output in a file. Such games are counted apart.
+  local engines=(-1 "$dir/bin/corvane-learn xb" -2 "$opp")
+  if [ "$opp" = fairymax ]; then
+    printf '#!/bin/sh\nfairymax "$@" 2>>"%s"\n' "$dir/fairymax.stderr" >"$dir/bin/fairymax"
+    chmod +x "$dir/bin/fairymax"
+    engines=(-1 "$dir/bin/corvane-learn xb" -2 "$dir/bin/fairymax")
+  fi
+  rm -f "$dir/bin/score.par"
+  # The first start writes the score file with the built-in weights.
+  (cd "$dir/bin" && echo quit | ./corvane-learn >/dev/null 2>&1)
+  local log="$dir/run.log" played=0 m=0
+  : >"$log"
+  "$dir/bin/scorecheck" "$dir/bin/score.par" >>"$log"
+  local last
+  last=$(stat -c '%i %y' "$dir/bin/score.par")
+  while [ "$played" -lt "$games" ]; do
+    m=$((m + 1))
+    local mdir
+    mdir=$(printf '%s/match-%03d' "$dir" "$m")
+    local n=$((games - played < block ? games - played : block))
+    "$here/scripts/xboard-match.sh" "${engines[@]}" -n "$n" "${clock[@]}" \
+      -o "$mdir" >"$mdir.txt" 2>&1 &
+    local pid=$! seen=0
+    # After every game that ends: the file's check, and whether the learner replaced it.
+    while :; do
+      local running=1
+      kill -0 "$pid" 2>/dev/null || running=0
+      local count
+      count=$(grep -c '^\[Result ' "$mdir/games.pgn" 2>/dev/null)
+      count=${count:-0}
+      while [ "$seen" -lt "$count" ]; do
+        seen=$((seen + 1))
+        played=$((played + 1))
+        local result now verdict learned=""
+        result=$(grep '^\[Result ' "$mdir/games.pgn" | sed -n "${seen}p" | sed 's/.*"\(.*\)".*/\1/')
+        local white
+        white=$(grep '^\[White ' "$mdir/games.pgn" | sed -n "${seen}p" | sed 's/.*"\(.*\)".*/\1/')
+        now=$(stat -c '%i %y' "$dir/bin/score.par" 2>/dev/null)
+        [ "$now" != "$last" ] && learned=", learner ran"
+        last=$now
+        if verdict=$("$dir/bin/scorecheck" "$dir/bin/score.par"); then
+          verdict="well-formed: ${verdict#*well-formed, }"
+        else
+          verdict="NOT WELL-FORMED: $verdict"
+        fi
+        echo "game $played (match $m, White $white): $result$learned; $verdict" >>"$log"
+      done
+      [ "$running" -eq 1 ] || break
+      sleep 1
+    done
+    wait "$pid"
+    [ "$seen" -lt "$n" ] && played=$((played + n - seen)) &&
+      echo "match $m: only $seen of $n games were played (see $mdir.txt)" >>"$log"
+  done
+  echo "done" >>"$log"
+}
+
+clock=(-t "$tc")
+[ -n "$st" ] && clock=(-s "$st") && tc="$st s per move"
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+echo "learn-run: $games games per opponent ($opponents), time control $tc, output in $out"
+IFS=, read -r -a list <<<"$opponents"
+for opp in "${list[@]}"; do
+  play_line "$opp" &
+done
+wait
+summary "$out"
