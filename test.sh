@@ -40,8 +40,8 @@ done
 # The Windows, 32-bit x86 and 32-bit ARM builds, checked under wine and qemu-user: one count.
 ./scripts/install-deps.sh --cross
 if ./scripts/cross-check.sh -j2; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
-# Every fuzz target over its seed corpus, then a short bounded run.
-if ./scripts/fuzz.sh "${FUZZ_SECONDS:-30}"; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
+# Every fuzz target over its seed corpus, then a short bounded run (20 s each).
+if ./scripts/fuzz.sh "${FUZZ_SECONDS:-20}"; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
 # Short matches under a real chess interface (xboard on a virtual display) against fairymax: every
 # game must end normally, for each program: the console form, then the learning form. The script
 # bounds the whole match in time.

@@ -61,7 +61,8 @@ build_cross() {
   cmake -S "$root" -B "$dir" \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$(toolchain "$1").cmake" \
     -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF &&
-    nice cmake --build "$dir" -j"$jobs"
+    nice cmake --build "$dir" -j"$jobs" --target corvane corvane-learn perft perft-learn bench \
+      bench-learn $(is_windows "$1" && echo pipe-relay)
 }
 # The end-to-end suites, built natively, driving the cross-built program through a wrapper.
 build_e2e() {
