@@ -132,10 +132,12 @@ start_gui() {
   gui_pid=$!
   pids+=($gui_pid)
   W=
-  wait_for 15 dialog_shown || { fail "no start help"; return 1; }
+  # The first start on a machine may build the font cache, which on a busy two-core machine has
+  # taken more than 15 s: a generous bound, which a working program never comes near.
+  wait_for 90 dialog_shown || { fail "no start help"; return 1; }
   check "the start help comes before the board window" bash -c "! xdotool search --onlyvisible --name '^Corvane' >/dev/null"
   xdotool key Return
-  wait_for 15 visible_named '^Corvane$' || { fail "no board window"; return 1; }
+  wait_for 60 visible_named '^Corvane$' || { fail "no board window"; return 1; }
   W=$(xdotool search --onlyvisible --name '^Corvane$' | head -n1)
   : >"$work/stdout.mark"
   sleep 0.5
