@@ -16,7 +16,7 @@
 #   -t TC      base time, minutes[:seconds] (default 0:20)
 #   -s ST      fixed whole seconds per move instead of a clock
 #   -c OPP=TC  the clock of one opponent's games: TC as for -t, or Ns for N seconds per move
-#              (repeatable; e.g. -c fairymax=1s -c phalanx=0:15)
+#              (repeatable; e.g. -c fairymax=0:20 -c phalanx=5s)
 #   -O LIST    opponents, comma-separated (default fairymax,phalanx); they play in parallel
 #   -B PGN     book learning too: a main book built from PGN (line depth -D, minimum 1)
 #   -D DEPTH   line depth of that book (default 18)
@@ -149,11 +149,16 @@ play_line() {
   elif [ -n "$mine" ]; then
     clock=(-t "$mine") tcname="$mine"
   fi
-  # Under xboard, fairymax often ends with a segmentation fault early in a match's first game;
-  # it plays behind a shell that keeps its error output in a file. Such games are counted apart.
+  # fairymax (5.0b) ends with a segmentation fault on xboard's "memory" command, sent before
+  # every game since it asks for it, and on "computer" (which it does not know) after "post",
+  # "hard", "easy" and "force": it plays behind a shell that keeps both commands from it (it keeps
+  # its own hash size) and its error output in a file. Games that an engine failure still ends
+  # are counted apart. At a fixed time per move it loses on time at its first move (it spends
+  # the whole second and xboard flags it): give it a clock.
   local engines=(-1 "$dir/bin/corvane-learn xb" -2 "$opp")
   if [ "$opp" = fairymax ]; then
-    printf '#!/bin/sh\nfairymax "$@" 2>>"%s"\n' "$dir/fairymax.stderr" >"$dir/bin/fairymax"
+    printf '#!/bin/sh\ngrep --line-buffered -v -e "^memory " -e "^computer\$" | fairymax "$@" 2>>"%s"\n' \
+      "$dir/fairymax.stderr" >"$dir/bin/fairymax"
     chmod +x "$dir/bin/fairymax"
     engines=(-1 "$dir/bin/corvane-learn xb" -2 "$dir/bin/fairymax")
   fi
