@@ -93,6 +93,7 @@ summary() {
   local root=$1
   {
     for dir in "$root"/*/; do
+      dir=${dir%/}
       [ -f "$dir/run.log" ] || continue
       local name
       name=$(basename "$dir")
