@@ -37,9 +37,16 @@ for preset in release debug-asan; do
     status=1
   fi
 done
-# The Windows, 32-bit x86 and 32-bit ARM builds, checked under wine and qemu-user: one count.
+# The Windows, 32-bit x86 and 32-bit ARM builds, checked under wine and qemu-user: one count, and
+# one skipped where a target could not be run on this machine (the script says which and why).
 ./scripts/install-deps.sh --cross
-if ./scripts/cross-check.sh -j2; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
+if ./scripts/cross-check.sh -j2 | tee build/cross-check.out; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+  status=1
+fi
+if grep -q '^cross-check .* [1-9][0-9]* skipped' build/cross-check.out; then skipped=$((skipped + 1)); fi
 # Every fuzz target over its seed corpus, then a short bounded run (20 s each).
 if ./scripts/fuzz.sh "${FUZZ_SECONDS:-20}"; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
 # Short matches under a real chess interface (xboard on a virtual display) against fairymax: every

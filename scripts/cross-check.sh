@@ -2,7 +2,8 @@
 # Builds the console programs (corvane and corvane-learn) for the other platforms they run on and
 # checks them on this machine against the native Release build (build/release):
 #   win64  Windows x86-64, mingw-w64, run under wine
-#   win32  Windows x86 (32-bit), mingw-w64, run under wine
+#   win32  Windows x86 (32-bit), mingw-w64, run under wine (only built where the kernel runs no
+#          32-bit x86 programs, which 32-bit wine needs)
 #   i686   Linux x86 (32-bit), run directly (or under qemu-i386 where the kernel cannot)
 #   armhf  Linux 32-bit ARM, run under qemu-arm
 # Every target, both forms: the perft table; the bench total and the start-up text equal to the
@@ -50,6 +51,22 @@ for t in "${targets[@]}"; do
   is_windows "$t" && wants_windows=1
 done
 
+# Wine's 32-bit loader is a 32-bit x86 program, and some kernels (virtual machines among them)
+# run none. There wine starts through its 64-bit loader, and the 32-bit Windows build is built
+# but not run: its checks are reported as skipped, with the reason.
+wine=wine
+win32_skip=""
+if [ $wants_windows = 1 ] && ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  wine=/usr/lib/wine/wine64
+  export WINELOADER=$wine
+  if [ -e /usr/lib/wine/wine ]; then
+    win32_skip="this machine runs no 32-bit x86 programs, so 32-bit wine cannot start"
+  else
+    win32_skip="32-bit wine is not installed: install-deps.sh --cross leaves it out where the"
+    win32_skip+=" machine runs no 32-bit x86 programs"
+  fi
+fi
+
 # ---- Builds, all at once ------------------------------------------------------------------
 build_native() {
   { [ -f "$native/CMakeCache.txt" ] || cmake --preset release; } &&
@@ -82,7 +99,7 @@ dir=\$(cd "\$(dirname "\$0")" && pwd)
 if [ -n "\${CORVANE_CROSS_RELAY:-}" ]; then
   exe=\$dir/corvane.exe
   [ -e "\$exe" ] || ln -s "\$CORVANE_CROSS_EXE" "\$exe"
-  wine "\$CORVANE_CROSS_RELAY" "Z:\${exe//\\//\\\\}" "\$@" |
+  $wine "\$CORVANE_CROSS_RELAY" "Z:\${exe//\\//\\\\}" "\$@" |
     python3 "$root/scripts/engine-dialogue.py" --lf-filter
   exit "\${PIPESTATUS[0]}"
 fi
@@ -103,7 +120,7 @@ done
 build_e2e >"$out/e2e-build.log" 2>&1 & pids[e2e]=$!
 if [ $wants_windows = 1 ]; then
   # The first start of wine makes its prefix (tens of seconds); do it beside the builds.
-  wineboot -i >"$out/wineboot.log" 2>&1 & pids[wineboot]=$!
+  "$wine" wineboot -i >"$out/wineboot.log" 2>&1 & pids[wineboot]=$!
 fi
 failed_builds=0
 for name in "${!pids[@]}"; do
@@ -137,7 +154,7 @@ signature() {
 # The command that runs a program of target t: wine, qemu-arm, or nothing.
 runner() {
   case $1 in
-    win64 | win32) echo wine ;;
+    win64 | win32) echo "$wine" ;;
     armhf) echo qemu-arm ;;
     i686)
       if "$out/i686/tools/bench/bench" 1 >/dev/null 2>&1; then echo ""; else echo qemu-i386; fi ;;
@@ -155,6 +172,10 @@ check_target() {
   local t=$1 dir=$out/$1 x run status=0
   x=$(suffix "$t")
   run=$(runner "$t")
+  if [ "$t" = win32 ] && [ -n "$win32_skip" ]; then
+    echo "$t runs: skipped ($win32_skip)"
+    return 0
+  fi
   for form in "" -learn; do
     local perft=$dir/tools/perft/perft$form$x bench=$dir/tools/bench/bench$form$x
     local bad=""
@@ -203,7 +224,7 @@ check_target() {
 
     local dialogue=(python3 "$root/scripts/engine-dialogue.py")
     if is_windows "$t"; then
-      dialogue+=(--windows --runner "wine $dir/tools/pipe-relay/pipe-relay.exe")
+      dialogue+=(--windows --runner "$wine $dir/tools/pipe-relay/pipe-relay.exe")
     elif [ -n "$run" ]; then
       dialogue+=(--runner "$run")
     fi
@@ -279,11 +300,14 @@ for name in "${!checks[@]}"; do wait "${checks[$name]}" || status=1; done
 
 passed=0
 failed=0
+skipped=0
 for t in "${targets[@]}"; do
   cat "$out/$t.log"
   passed=$((passed + $(grep -c ': ok$' "$out/$t.log")))
   failed=$((failed + $(grep -c ': FAILED' "$out/$t.log")))
+  skipped=$((skipped + $(grep -c ': skipped' "$out/$t.log")))
 done
-echo "cross-check (${targets[*]}): $passed passed, $failed failed, $(($(date +%s) - began)) s"
+echo "cross-check (${targets[*]}): $passed passed, $failed failed, $skipped skipped," \
+  "$(($(date +%s) - began)) s"
 [ $failed = 0 ] || status=1
 exit $status

@@ -15,9 +15,9 @@ case "${1:-}" in
   --play) packages=(cmake g++ make) ;;
   --match) packages=(xboard xvfb xauth fairymax) ;;
   --book-speed) packages=(polyglot pgn-extract time) ;;
-  # wine32 (an i386 package) runs the 32-bit Windows build.
-  --cross) packages=(mingw-w64 wine wine64 wine32:i386 g++-i686-linux-gnu g++-arm-linux-gnueabihf
-                     qemu-user python3) ;;
+  # wine32, for the 32-bit Windows build, is added below where this machine can run it.
+  --cross) packages=(mingw-w64 wine wine64 g++-i686-linux-gnu g++-arm-linux-gnueabihf qemu-user
+                     python3) ;;
 esac
 sudo_cmd=""
 [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
@@ -34,6 +34,20 @@ install_missing() {
   fi
 }
 install_missing "${packages[@]}"
+# wine32 (an i386 package) runs the 32-bit Windows build, but only on a kernel that runs 32-bit x86
+# programs, which some (virtual) machines' kernels do not: a static program of the i686 cross
+# compiler tells. Where it cannot run, the many i386 packages are not worth installing, and
+# scripts/cross-check.sh reports the 32-bit Windows runs as skipped.
+if [ "${1:-}" = --cross ]; then
+  probe=$(mktemp -d)
+  echo 'int main(void) { return 0; }' >"$probe/probe.c"
+  if i686-linux-gnu-gcc -static "$probe/probe.c" -o "$probe/probe" && "$probe/probe" 2>/dev/null; then
+    install_missing wine32:i386
+  else
+    echo "install-deps: this machine runs no 32-bit x86 programs; wine32 is left out" >&2
+  fi
+  rm -rf "$probe"
+fi
 # The sanitizer and fuzzer runtime of the clang just installed: its package name carries clang's
 # major version (libclang-rt-14-dev on Debian 12, another number on later releases), so it is
 # chosen by what the package lists offer.
