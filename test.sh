@@ -30,7 +30,7 @@ for preset in release debug-asan; do
 done
 # The board window under a virtual display, driven by xdotool, in both builds: one count each.
 for preset in release debug-asan; do
-  if ./scripts/gui-xvfb-test.sh "build/$preset/src/gui/corvane-gui"; then
+  if ./scripts/gui-xvfb-test.sh "build/$preset/learn/corvane-gui"; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))

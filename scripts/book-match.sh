@@ -9,8 +9,11 @@ out=${1:-build/book-match}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 rm -f "$out/main_bk.dat"
+# The book is built by a fresh copy of the program in a folder of its own, so that files a user keeps
+# beside the build's programs change nothing; the match then finds it in its working folder.
+rm -rf "$out/builder" && mkdir -p "$out/builder" && cp build/release/corvane "$out/builder/"
 printf 'build\n%s\nn\n40\n1\n%s\nquit\n' "$PWD/tests/data/book-games.pgn" "$out/main_bk.dat" |
-  build/release/corvane > "$out/build.log"
+  (cd "$out/builder" && ./corvane) > "$out/build.log"
 if [ ! -s "$out/main_bk.dat" ]; then
   echo "book-match: the build command wrote no book" >&2
   cat "$out/build.log" >&2

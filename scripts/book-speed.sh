@@ -19,7 +19,10 @@ echo "input: $games games, $(wc -c < "$work/games.pgn") bytes"
 rate() { awk -v g="$games" -v s="$1" 'BEGIN { printf "%.0f games/s", g / s }'; }
 
 printf 'build\n%s\nn\n40\n1\n%s\nquit\n' "$work/games.pgn" "$work/corvane.dat" > "$work/answers"
-/usr/bin/time -f '%e %M' -o "$work/corvane.time" build/release/corvane < "$work/answers" > "$work/corvane.log"
+# A copy of the program, run in the temporary folder, so that no parameter file a user keeps beside
+# the build's programs or in the working folder changes the run.
+cp build/release/corvane "$work/corvane"
+(cd "$work" && /usr/bin/time -f '%e %M' -o corvane.time ./corvane < answers > corvane.log)
 read -r secs kb < "$work/corvane.time"
 echo "corvane build:        ${secs} s, $(rate "$secs"), ${kb} KB peak, $(( $(wc -c < "$work/corvane.dat") / 16 )) records"
 

@@ -145,6 +145,8 @@ perft_table=(
   "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf -|3|12189"
   "rk2r3/8/8/8/8/8/8/RK2R3 w EAea -|5|4879473"
 )
+# A form's program ("" or -learn) within a build folder: the learning form's has a folder of its own.
+program() { if [ -n "$1" ]; then echo learn/corvane-learn; else echo corvane; fi; }
 # The bench signature of a form ("" or -learn), when it has one.
 signature() {
   local file=$root/tools/bench/signature$1.txt
@@ -209,11 +211,11 @@ check_target() {
     # a first start makes sure both programs find one.
     local banner native_banner
     if [ -n "$form" ]; then
-      (cd "$out" && echo quit | "$native/corvane$form" >/dev/null)
-      (cd "$out" && echo quit | $run "$dir/corvane$form$x" >/dev/null)
+      (cd "$out" && echo quit | "$native/$(program "$form")" >/dev/null)
+      (cd "$out" && echo quit | $run "$dir/$(program "$form")$x" >/dev/null)
     fi
-    native_banner=$(cd "$out" && echo quit | "$native/corvane$form" hash 64)
-    banner=$(cd "$out" && echo quit | $run "$dir/corvane$form$x" hash 64 | tr -d '\r')
+    native_banner=$(cd "$out" && echo quit | "$native/$(program "$form")" hash 64)
+    banner=$(cd "$out" && echo quit | $run "$dir/$(program "$form")$x" hash 64 | tr -d '\r')
     if [ "$banner" = "$native_banner" ]; then
       report "$t" "corvane$form start-up text" ok
     else
@@ -229,7 +231,7 @@ check_target() {
       dialogue+=(--runner "$run")
     fi
     local said
-    if said=$("${dialogue[@]}" "$dir/corvane$form$x" 2>&1); then
+    if said=$("${dialogue[@]}" "$dir/$(program "$form")$x" 2>&1); then
       report "$t" "corvane$form xboard dialogue" ok
     else
       report "$t" "corvane$form xboard dialogue" "FAILED" || status=1
@@ -247,15 +249,15 @@ check_target() {
     for who in native "$t"; do
       rm -rf "${form_dir:?}/$who" && mkdir -p "$form_dir/$who"
       cp "$root/tests/data/book-games.pgn" "$form_dir/$who/games.pgn"
-      local program=$dir/corvane$form$x prefix=$run
-      [ "$who" = native ] && program=$native/corvane$form prefix=""
+      local program=$dir/$(program "$form")$x prefix=$run
+      [ "$who" = native ] && program=$native/$(program "$form") prefix=""
       (cd "$form_dir/$who" && printf 'build\ngames.pgn\nn\n40\n1\nbook.dat\nquit\n' |
         $prefix "$program" >build.log 2>&1)
     done
     local made=("book.dat")
     if [ -n "$form" ]; then
-      cp "$native/score.par" "$form_dir/native/" 2>/dev/null || true
-      cp "$dir/score.par" "$form_dir/$t/" 2>/dev/null || true
+      cp "$native/learn/score.par" "$form_dir/native/" 2>/dev/null || true
+      cp "$dir/learn/score.par" "$form_dir/$t/" 2>/dev/null || true
       made+=("score.par")
     fi
     local f bad=""

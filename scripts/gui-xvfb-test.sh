@@ -11,7 +11,7 @@
 # script ends only the processes it started, by their ids. Exit status 0 when every check passed.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-gui=$(realpath "${1:-$root/build/release/src/gui/corvane-gui}")
+gui=$(realpath "${1:-$root/build/release/learn/corvane-gui}")
 IM=/usr/bin
 work=$(mktemp -d /tmp/corvane-gui-test.XXXXXX)
 pids=()

@@ -61,7 +61,7 @@ while getopts "o:n:b:t:s:c:O:B:D:u:S:" opt; do
   esac
 done
 
-engine="$here/build/release/corvane-learn"
+engine="$here/build/release/learn/corvane-learn"
 check="$here/build/release/tools/scorecheck/scorecheck"
 bookcheck="$here/build/release/tools/bookcheck/bookcheck"
 

@@ -71,6 +71,14 @@ first_word=${engine%% *}
 [ -n "$out" ] || out=$(mktemp -d /tmp/soak.XXXXXX)
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
+# A program of this repository's builds plays from a fresh copy in the output folder, so that files
+# a user keeps beside the build's programs (parameter file, books) change no result.
+if [[ $first_word == "$here"/build/* ]]; then
+  rm -rf "$out/program" && mkdir -p "$out/program"
+  cp "$first_word" "$out/program/" || exit 2
+  engine="$out/program/$(basename "$first_word")${engine#"$first_word"}"
+  first_word=${engine%% *}
+fi
 openings="$here/scripts/soak-openings.pgn"
 
 # Prints the pids of every process below pid $1.

@@ -5,10 +5,11 @@
 #
 # usage: scripts/xboard-match.sh [options]
 #   -1 CMD     first engine command          (default: the release build of corvane)
-#   -e NAME    first engine: the release build's program NAME (corvane or corvane-learn) with
-#              its xb argument, so that it starts in xboard mode: an engine that asks to be
-#              restarted for every game (feature reuse=0) must print no console prompt, since
-#              xboard reads a line that begins with "White" or "Black" as a mate claim
+#   -e NAME    first engine: the release build's program NAME (corvane, or corvane-learn from
+#              its folder build/release/learn) with its xb argument, so that it starts in xboard
+#              mode: an engine that asks to be restarted for every game (feature reuse=0) must
+#              print no console prompt, since xboard reads a line that begins with "White" or
+#              "Black" as a mate claim
 #   -2 CMD     second engine command         (default: fairymax)
 #   -n GAMES   number of games, colours alternate (default 4)
 #   -t TC      base time, minutes[:seconds]  (default 0:05)
@@ -44,7 +45,8 @@ debug=false
 while getopts "1:e:2:n:t:i:m:s:p:g:o:w:d" opt; do
   case $opt in
     1) first=$OPTARG ;;
-    e) first="$here/build/release/$OPTARG xb" ;;
+    e) first="$here/build/release/$OPTARG xb"
+       [ "$OPTARG" = corvane-learn ] && first="$here/build/release/learn/$OPTARG xb" ;;
     2) second=$OPTARG ;;
     n) games=$OPTARG ;;
     t) tc=$OPTARG ;;
@@ -56,7 +58,7 @@ while getopts "1:e:2:n:t:i:m:s:p:g:o:w:d" opt; do
     o) out=$OPTARG ;;
     w) limit=$OPTARG ;;
     d) debug=true ;;
-    *) sed -n '2,26p' "$0"; exit 2 ;;
+    *) sed -n '2,27p' "$0"; exit 2 ;;
   esac
 done
 
@@ -90,6 +92,16 @@ if [ -z "$limit" ]; then
     per_game=$(awk -v b="$base" -v i="$inc" 'BEGIN { printf "%d", 2 * (b + 100 * i) + 30 }')
   fi
   limit=$((games * per_game + 60))
+fi
+
+# A program of this repository's builds plays from a fresh copy in the output folder: the program
+# looks for its parameter file, books and score file beside itself, then in its working folder (the
+# output folder), so files a user keeps beside the build's programs change no result.
+first_program=${first%% *}
+if [[ $first_program == "$here"/build/* ]]; then
+  rm -rf "$out/program" && mkdir -p "$out/program"
+  cp "$first_program" "$out/program/" || exit 2
+  first="$out/program/$(basename "$first_program")${first#"$first_program"}"
 fi
 
 # xboard reads and writes its settings file; give it an empty home so the user's is untouched.

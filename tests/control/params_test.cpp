@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -65,24 +67,11 @@ class param_file : public ::testing::Test {
   settings saved_;
 };
 
-// The build places a search.par beside the programs: it names every key once, each on a line of
-// its own with a comment, and reading it leaves every setting at its built-in value.
-TEST_F(param_file, the_file_beside_the_programs_sets_every_key_to_its_default) {
-  std::string dir = CORVANE_BINARY;
-  dir.erase(dir.find_last_of('/') + 1);
-  std::ifstream file(dir + "search.par");
-  ASSERT_TRUE(file) << dir << "search.par";
-  std::stringstream text;
-  text << file.rdbuf();
-
-  const std::set<std::string> keys = {
-      "NULL_MOVE", "VERIFY_MARGIN", "NO_ROOT_LMR_SCORE", "EXTEND_TIME_SCORE", "EGTB_PATH",
-      "EGTB_CACHE_SIZE", "LOG", "GAMBIT_SCORE", "MAX_LOGS", "BOOK_FILE", "START_BOOK", "HASH",
-      "XBOARD", "CHESS_SKILL",
-      // read by the learning form only
-      "SCORES_FILE", "TD_ALPHA", "TD_LAMBDA", "BOOK_LEARNING", "SCORE_LEARNING", "EARLY_EXIT"};
+// The keys named in a parameter file, one count per line that sets one; each such line must hold
+// a key, a value and a comment.
+std::multiset<std::string> keys_named(const std::string& text) {
   std::multiset<std::string> named;
-  std::istringstream lines(text.str());
+  std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) {
     std::istringstream words(line);
@@ -92,8 +81,48 @@ TEST_F(param_file, the_file_beside_the_programs_sets_every_key_to_its_default) {
     EXPECT_EQ(mark.substr(0, 1), "#") << line;
     named.insert(key);
   }
+  return named;
+}
+
+// The parameter file the build places beside the programs of form ("console" or "learning"), made
+// by the build's own step in a scratch folder: the copies in the build folder are the user's to
+// edit.
+std::string placed_file(const std::string& form) {
+  char folder[] = "/tmp/corvane-par-XXXXXX";
+  if (mkdtemp(folder) == nullptr) return "";
+  const std::string copy = std::string(folder) + "/search.par";
+  const std::string command = std::string("\"" CMAKE_PROGRAM "\" -DSOURCE=\"" PAR_SOURCE "\"") +
+                              " -DCOPY=\"" + copy + "\" -DFORM=" + form +
+                              " -P \"" PAR_SCRIPT "\"";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  std::ifstream file(copy);
+  EXPECT_TRUE(file) << copy;
+  std::stringstream text;
+  text << file.rdbuf();
+  std::filesystem::remove_all(folder);
+  return text.str();
+}
+
+// The build places a search.par beside each form's programs: it names every key of that form once,
+// each on a line of its own with a comment (corvane's leaves out the learning form's keys), and
+// reading it leaves every setting at its built-in value.
+TEST_F(param_file, the_file_beside_the_programs_sets_every_key_to_its_default) {
+  const std::set<std::string> keys = {
+      "NULL_MOVE", "VERIFY_MARGIN", "NO_ROOT_LMR_SCORE", "EXTEND_TIME_SCORE", "EGTB_PATH",
+      "EGTB_CACHE_SIZE", "LOG", "GAMBIT_SCORE", "MAX_LOGS", "BOOK_FILE", "START_BOOK", "HASH",
+      "XBOARD", "CHESS_SKILL"};
+  const std::set<std::string> learning_keys = {"SCORES_FILE", "TD_ALPHA", "TD_LAMBDA",
+                                               "BOOK_LEARNING", "SCORE_LEARNING", "EARLY_EXIT"};
+  const std::string console_text = placed_file("console");
+  const std::multiset<std::string> named = keys_named(console_text);
   for (const std::string& k : keys) EXPECT_EQ(named.count(k), 1u) << k;
   EXPECT_EQ(named.size(), keys.size());
+
+  const std::multiset<std::string> learning_named =
+      keys_named(placed_file("learning"));
+  for (const std::string& k : keys) EXPECT_EQ(learning_named.count(k), 1u) << k;
+  for (const std::string& k : learning_keys) EXPECT_EQ(learning_named.count(k), 1u) << k;
+  EXPECT_EQ(learning_named.size(), keys.size() + learning_keys.size());
 
   // Every setting moved away from its built-in value comes back by reading the file.
   const int lmr = NO_ROOT_LMR_SCORE, extend = EXTEND_TIME_SCORE, gambit = GAMBIT_SCORE;
@@ -110,7 +139,7 @@ TEST_F(param_file, the_file_beside_the_programs_sets_every_key_to_its_default) {
   snprintf(EGTB_PATH, sizeof EGTB_PATH, "x");
   snprintf(BOOK_FILE, sizeof BOOK_FILE, "x");
   snprintf(START_BOOK, sizeof START_BOOK, "x");
-  read(text.str());
+  read(console_text);
   const settings now = snapshot();
   EXPECT_EQ(now.null_move, saved_.null_move);
   EXPECT_EQ(now.logging, saved_.logging);

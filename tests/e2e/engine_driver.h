@@ -1,6 +1,11 @@
 // Drives the real engine binary over pipes, one line at a time: start it, send a line, wait (with a
 // timeout) until its output shows the expected text, then send the next. The child is killed when
 // the driver goes out of scope, so a test can never leave it running or hang on it.
+//
+// The program runs from a fresh folder of the driver's own, through a link to the binary there, and
+// works in that folder unless the test names another: the program looks for its parameter file,
+// books and score file in its own folder and in the working folder, so files a user keeps beside
+// the build's programs or in the test's folder must not change what a test sees.
 #ifndef CORVANE_TESTS_E2E_ENGINE_DRIVER_H
 #define CORVANE_TESTS_E2E_ENGINE_DRIVER_H
 
@@ -12,6 +17,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -20,11 +26,29 @@
 
 class engine_driver {
  public:
+  // Where the program is started from: a fresh folder of the driver's (fresh_folder), or binary as
+  // it is (as_given), for a test that made a folder of its own for it.
+  enum placement { fresh_folder, as_given };
+
   // Starts binary with the arguments args (not counting the program name) in the directory dir
-  // ("" keeps the current one). env holds extra "NAME=value" entries; "NAME=" alone removes NAME.
+  // ("": the program's fresh folder, or with as_given the current directory). env holds extra
+  // "NAME=value" entries; "NAME=" alone removes NAME.
   explicit engine_driver(const std::string& binary, const std::vector<std::string>& args = {},
-                         const std::string& dir = "", const std::vector<std::string>& env = {}) {
+                         const std::string& dir = "", const std::vector<std::string>& env = {},
+                         placement where = fresh_folder) {
     signal(SIGPIPE, SIG_IGN);
+    std::string program = binary;
+    std::string work = dir;
+    if (where == fresh_folder) {
+      std::string pattern = "/tmp/corvane-run-XXXXXX";
+      if (mkdtemp(&pattern[0]) == nullptr) return;
+      own_dir_ = pattern;
+      program = own_dir_ + "/" + std::filesystem::path(binary).filename().string();
+      std::error_code error;
+      std::filesystem::create_symlink(std::filesystem::absolute(binary, error), program, error);
+      if (error) return;
+      if (work.empty()) work = own_dir_;
+    }
     int to_child[2], from_child[2];
     if (pipe(to_child) != 0 || pipe(from_child) != 0) return;
     pid_ = fork();
@@ -35,7 +59,7 @@ class engine_driver {
       close(to_child[1]);
       close(from_child[0]);
       close(from_child[1]);
-      if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
+      if (!work.empty() && chdir(work.c_str()) != 0) _exit(127);
       for (const std::string& e : env) {
         size_t eq = e.find('=');
         std::string key = e.substr(0, eq);
@@ -45,10 +69,10 @@ class engine_driver {
           setenv(key.c_str(), e.c_str() + eq + 1, 1);
       }
       std::vector<char*> argv;
-      argv.push_back(const_cast<char*>(binary.c_str()));
+      argv.push_back(const_cast<char*>(program.c_str()));
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
-      execv(binary.c_str(), argv.data());
+      execv(program.c_str(), argv.data());
       _exit(127);
     }
     close(to_child[0]);
@@ -65,11 +89,16 @@ class engine_driver {
       waitpid(pid_, nullptr, 0);
     }
     if (out_ >= 0) close(out_);
+    std::error_code error;
+    if (!own_dir_.empty()) std::filesystem::remove_all(own_dir_, error);
   }
   engine_driver(const engine_driver&) = delete;
   engine_driver& operator=(const engine_driver&) = delete;
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+  // The fresh folder the program runs from; empty with as_given.
+  const std::string& folder() const { return own_dir_; }
 
   // Sends the signal sig to the engine (as an interface's interrupt would).
   void signal_engine(int sig) {
@@ -186,6 +215,7 @@ class engine_driver {
     }
   }
 
+  std::string own_dir_;
   pid_t pid_ = -1;
   int in_ = -1;
   int out_ = -1;

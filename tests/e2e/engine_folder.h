@@ -35,7 +35,8 @@ class engine_folder_test : public ::testing::Test {
   // Starts the program with args in cwd ("": the folder).
   std::unique_ptr<engine_driver> start(const std::vector<std::string>& args = {},
                                        const std::string& cwd = "") {
-    return std::make_unique<engine_driver>(program(), args, cwd.empty() ? dir_ : cwd);
+    return std::make_unique<engine_driver>(program(), args, cwd.empty() ? dir_ : cwd,
+                                           std::vector<std::string>{}, engine_driver::as_given);
   }
   void write_file(const std::string& name, const std::string& text) {
     std::ofstream(dir_ + "/" + name, std::ios::binary) << text;

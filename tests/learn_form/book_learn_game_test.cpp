@@ -64,7 +64,8 @@ TEST(book_learning_game, a_won_game_credits_the_picked_records_and_a_lost_score_
   const std::string after_credit = read_bytes(dir.file("credited.dat"));
 
   auto e = std::make_unique<engine_driver>(dir.file("corvane-learn"), std::vector<std::string>{},
-                                           dir.path().string());
+                                           dir.path().string(), std::vector<std::string>{},
+                                           engine_driver::as_given);
   e->send("xboard");
   ASSERT_FALSE(e->ask("protover 2", "done=1").empty()) << e->output();
   e->send("new");

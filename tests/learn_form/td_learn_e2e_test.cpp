@@ -52,7 +52,7 @@ class learning_e2e : public ::testing::Test {
 };
 
 TEST_F(learning_e2e, a_mated_search_learns_once_per_game_and_new_arms_it_again) {
-  engine_driver e(dir_ + "/corvane-learn", {"xb"}, dir_);
+  engine_driver e(dir_ + "/corvane-learn", {"xb"}, dir_, {}, engine_driver::as_given);
   ASSERT_FALSE(e.ask("protover 2", "feature done=1\n", 20).empty());
   ASSERT_FALSE(e.ask("ping 1", "pong 1", 20).empty());
   ASSERT_EQ(score_file(), defaults_);  // made at start-up

@@ -1,10 +1,6 @@
 // The engine at its default settings stays within its hash budget (16 MB) plus a few megabytes:
 // the peak resident size (VmHWM) of the real binary after a search.
 #include <gtest/gtest.h>
-#include <dirent.h>
-#include <unistd.h>
-
-#include <cstdlib>
 
 #include <fstream>
 #include <string>
@@ -12,34 +8,6 @@
 #include "engine_driver.h"
 
 namespace {
-
-// Pid of this process's child running binary, or 0.
-pid_t child_running(const std::string& binary) {
-  char real[4096];
-  const ssize_t n = readlink(binary.c_str(), real, sizeof real - 1);
-  const std::string want = n > 0 ? std::string(real, size_t(n)) : binary;
-  DIR* proc = opendir("/proc");
-  if (proc == nullptr) return 0;
-  pid_t found = 0;
-  while (dirent* entry = readdir(proc)) {
-    const pid_t pid = pid_t(std::atoi(entry->d_name));
-    if (pid <= 0) continue;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    if (!stat) continue;
-    std::string field;
-    int ppid = 0;
-    // pid (comm) state ppid: the command name holds no spaces for our binary.
-    if (!(stat >> field >> field >> field >> ppid) || ppid != getpid()) continue;
-    char exe[4096];
-    const ssize_t m = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1);
-    if (m > 0 && std::string(exe, size_t(m)) == want) {
-      found = pid;
-      break;
-    }
-  }
-  closedir(proc);
-  return found;
-}
 
 // A field of /proc/pid/status in kilobytes, or -1.
 long status_kb(pid_t pid, const std::string& key) {
@@ -68,7 +36,7 @@ TEST(engine_memory, peak_resident_size_stays_near_the_hash_budget) {
   e.send("sd 8");
   e.send("usermove e2e4");
   ASSERT_FALSE(e.expect("move ").empty());
-  const pid_t pid = child_running(CORVANE_BINARY);
+  const pid_t pid = e.pid();
   ASSERT_GT(pid, 0);
   const long peak = status_kb(pid, "VmHWM");
   ASSERT_GT(peak, 0);
