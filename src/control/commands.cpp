@@ -259,8 +259,11 @@ void cmd_usermove() {
     end_input();
     return;
   }
-  if (!play_move(response)) {
-    std::printf("Illegal move: %s\n", response);
+  // After a refused set-up every move is refused, whether or not it would be legal on the board
+  // held from before, which is not the interface's.
+  if (refuse_position || !play_move(response)) {
+    std::printf(refuse_position ? "Illegal move (illegal position): %s\n" : "Illegal move: %s\n",
+                response);
     input_drop_line();
     std::fflush(stdout);
   }

@@ -44,13 +44,13 @@ void end_input() {
 void main_loop() {
   while (tcount >= 1) {
     if (hintflag) {
-      print_hint();
+      if (!refuse_position) print_hint();
       hintflag = 0;
     }
     std::signal(SIGINT, SIG_IGN);
 
     if (game.half_move > 2 && human_to_move() && !game.force && !game.ts.ponder_done &&
-        ponder_flag && !game.game_over && !command_parse) {
+        ponder_flag && !game.game_over && !command_parse && !refuse_position) {
       if (!xboard) std::printf("pondering... (press any key to interrupt)\n");
       std::fflush(stdout);
       game.ts.pondering = 1;
@@ -58,7 +58,7 @@ void main_loop() {
       game.ts.pondering = 0;
       game.ts.ponder_done = 1;
     }
-    if (game.ts.analysis_mode && !command_parse) {
+    if (game.ts.analysis_mode && !command_parse && !refuse_position) {
       game.p_side = game.pos.wtm ^ 1;
       game.ts.search(game.pos, 36000000, game.half_move, &game);
       game.p_side = game.pos.wtm;

@@ -122,12 +122,17 @@ void cmd_new() {
 
 void cmd_force() { game.force = 1; }
 
+// In xboard mode after a refused set-up: prints the error line of the command that would search,
+// and is true; the engine never searches a position it cannot play from.
+bool refused(const char* what) {
+  if (!refuse_position) return false;
+  std::printf("Error (illegal position): %s\n", what);
+  flush_out();
+  return true;
+}
+
 void cmd_go() {
-  if (refuse_position) {
-    std::printf("Error (illegal position): go\n");
-    flush_out();
-    return;
-  }
+  if (refused("go")) return;
   game.force = 0;
   game.ts.analysis_mode = 0;
   game.p_side = game.pos.wtm ^ 1;
@@ -135,6 +140,7 @@ void cmd_go() {
 }
 
 void cmd_playother() {
+  if (refused("playother")) return;
   game.force = 0;
   game.ts.analysis_mode = 0;
   game.p_side = game.pos.wtm;
@@ -321,7 +327,11 @@ void cmd_easy() { ponder_flag = 0; }
 void cmd_post() { post = 1; }
 void cmd_nopost() { post = 0; }
 
+// After a refused set-up, analysis mode is entered but waits for a position it can search. The
+// error line says "analysis", not the command's name: xboard takes an error line that holds
+// "analyze" for an engine that cannot analyse at all, and turns its analysis off.
 void cmd_analyze() {
+  refused("analysis");
   post = 1;
   game.book_learn_on = 0;
   game.ts.analysis_mode = 1;
@@ -483,10 +493,10 @@ void position_set_up(int accepted) {
     refuse_position = 0;
     return;
   }
-  if (xboard) {
-    std::printf("tellusererror Illegal position\n");
-    refuse_position = 1;
-  }
+  // The set-up printed why it refused the position. Interfaces set up such positions on purpose
+  // (pychess stops an analysis by setting up an empty board), so the refusal is no message for
+  // the user; the position is simply never searched.
+  if (xboard) refuse_position = 1;
   flush_out();
 }
 

@@ -7,13 +7,14 @@
 // word "testsuite"; 1 when word was such a command, 0 when it is none.
 int xboard_command(const char* word);
 
-// 1 after the interface set up a position that the set-up refused (xboard mode): moves and `go`
-// are refused until the next `new`, `setboard` or `edit`.
+// 1 after the interface set up a position that the set-up refused (xboard mode): until the next
+// `new`, `setboard` or `edit` the engine searches nothing (no move, ponder, analysis or hint), and
+// moves, `go`, `playother` and `analyze` get an error line.
 extern int refuse_position;
 
 // Records the outcome of a set-up by `new`, `setboard` or `edit`: accepted clears the refusal; a
-// refused position in xboard mode prints "tellusererror Illegal position" and starts it. Either
-// way the clocks last sent by the interface are forgotten.
+// refused position in xboard mode starts it, without a message to the user (the set-up already
+// printed its error line). Either way the clocks last sent by the interface are forgotten.
 void position_set_up(int accepted);
 
 // `time` (engine 1) and `otim` (engine 0): sets the clock of the engine's or the opponent's side,

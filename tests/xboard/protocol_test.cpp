@@ -203,9 +203,10 @@ TEST(xboard_protocol, setboard_and_refused_positions) {
            "setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"});
   x.moved("go");
 
-  // Two White kings and no Black one: refused, and so are moves and go until a new position.
-  EXPECT_NE(x.said("setboard 8/8/8/8/8/8/8/K6K w - - 0 1").find("tellusererror Illegal position\n"),
-            std::string::npos);
+  // Two White kings and no Black one: refused with the set-up's error line (no message to the
+  // user), and so are moves and go until a new position.
+  EXPECT_EQ(x.said("setboard 8/8/8/8/8/8/8/K6K w - - 0 1"),
+            "Error (illegal position): each side needs exactly one king\n");
   EXPECT_EQ(x.said("usermove d7d5").rfind("Illegal move", 0), 0u);
   EXPECT_EQ(x.said("go").rfind("Error (illegal position): go\n", 0), 0u);
   EXPECT_EQ(x.said("force"), "");
@@ -213,8 +214,7 @@ TEST(xboard_protocol, setboard_and_refused_positions) {
   x.moved("usermove e2e4");
 
   // The same for edit mode: a board without a Black king.
-  std::string out = x.said("edit\n#\nKe1\n.");
-  EXPECT_NE(out.find("tellusererror Illegal position\n"), std::string::npos) << out;
+  EXPECT_EQ(x.said("edit\n#\nKe1\n."), "Error (illegal position): each side needs exactly one king\n");
   EXPECT_EQ(x.said("usermove e1e2").rfind("Illegal move", 0), 0u);
   x.quiet({"setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1", "force", "usermove e1e2"});
 }

@@ -1,0 +1,104 @@
+// A position the engine cannot search, set up by an interface: pychess stops an analysis by
+// setting up an empty board, so such a set-up must not reach the user as an error message
+// ("tellusererror"). The engine takes it quietly, never searches it, answers every command that
+// would search with one error line, and goes on normally after the next real set-up. Built into
+// the tests of both forms, each driving its own program over a pipe, one line at a time.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board/form.h"
+#include "engine_driver.h"
+
+namespace {
+
+const char POSITION[] = "setboard r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+const char EMPTY_BOARD[] = "setboard 8/8/8/8/8/8/8/8 w - - 0 1";
+const char NO_KING[] = "Error (illegal position): each side needs exactly one king\n";
+
+class refused_position : public ::testing::Test {
+ protected:
+  // The program of this form as pychess starts it: corvane, or corvane-learn with xb.
+  void SetUp() override {
+    ASSERT_TRUE(engine_.started());
+    engine_.send("xboard");
+    ASSERT_FALSE(engine_.ask("protover 2", "feature done=1\n", 20).empty());
+    synced();
+  }
+
+  // Sends ping n and returns all the engine printed before its pong.
+  std::string synced() {
+    const std::string n = std::to_string(++pings_);
+    std::string out = engine_.ask("ping " + n, "pong " + n + "\n", 30);
+    EXPECT_FALSE(engine_.failed()) << "no pong " << n << " after: " << engine_.output();
+    return out.substr(0, out.size() - std::string("pong " + n + "\n").size());
+  }
+  // Sends line and returns what the engine printed for it.
+  std::string said(const std::string& line) {
+    engine_.send(line);
+    return synced();
+  }
+  // Sends line and waits for a thinking line (posting is on while analysing).
+  void analyses(const std::string& line) {
+    engine_.send(line);
+    engine_.expect(" 1 ", 30);  // depth 1 stands at the head of the first thinking line
+    EXPECT_FALSE(engine_.failed()) << "no thinking after: " << line << "\n" << engine_.output();
+  }
+
+  engine_driver engine_{CORVANE_BINARY,
+                        learning_form ? std::vector<std::string>{"xb"} : std::vector<std::string>{}};
+  int pings_ = 0;
+};
+
+TEST_F(refused_position, pychess_stops_an_analysis_with_an_empty_board_and_starts_another) {
+  for (const char* line : {"new", "force", "post", POSITION}) EXPECT_EQ(said(line), "") << line;
+  analyses("analyze");
+  engine_.send("exit");
+  synced();
+
+  // The empty board: its error line is all the engine says, and it stays alive.
+  EXPECT_EQ(said(EMPTY_BOARD), NO_KING);
+  // Whatever would search it is refused with one line each, and nothing is searched.
+  // (In analysis mode every command is followed by an empty line.)
+  EXPECT_EQ(said("analyze"), "Error (illegal position): analysis\n\n");
+  EXPECT_EQ(said("exit"), "\nAnalysis mode: off\n");
+  EXPECT_EQ(said("go"), "Error (illegal position): go\n");
+  EXPECT_EQ(said("playother"), "Error (illegal position): playother\n");
+  EXPECT_EQ(said("usermove e2e4"), "Illegal move (illegal position): e2e4\n");
+  EXPECT_EQ(said("hint"), "");
+  EXPECT_EQ(engine_.pending(0.5), "");
+
+  // The next real position is analysed as usual.
+  EXPECT_EQ(said(POSITION), "");
+  analyses("analyze");
+  engine_.send("exit");
+  synced();
+  EXPECT_EQ(engine_.output().find("tellusererror"), std::string::npos) << engine_.output();
+}
+
+TEST_F(refused_position, an_analysis_waits_through_a_refused_position_and_a_game_goes_on_after_it) {
+  for (const char* line : {"new", "force", "post", POSITION}) EXPECT_EQ(said(line), "") << line;
+  analyses("analyze");
+  // Set up while analysing: the empty board stops the analysis, the next position resumes it.
+  engine_.send(EMPTY_BOARD);
+  engine_.expect(NO_KING, 30);
+  EXPECT_FALSE(engine_.failed()) << engine_.output();
+  synced();
+  EXPECT_EQ(engine_.pending(0.5), "");
+  analyses(POSITION);
+  engine_.send("exit");
+  synced();
+
+  // A board with two White kings, then a game from the start: the engine plays its move.
+  for (const char* line : {"nopost", "sd 2", "setboard 8/8/8/8/8/8/8/K6K w - - 0 1"}) said(line);
+  EXPECT_EQ(said("go"), "Error (illegal position): go\n");
+  EXPECT_EQ(said("new"), "");
+  engine_.send("usermove e2e4");
+  engine_.expect("move ", 60);
+  EXPECT_FALSE(engine_.failed()) << engine_.output();
+  synced();
+  EXPECT_EQ(engine_.output().find("tellusererror"), std::string::npos) << engine_.output();
+}
+
+}  // namespace
