@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the Release build (slow tests
 # included), the sanitizer build (everyday tests), and the fuzz targets for a short while.
+# JOBS in the environment sets the number of parallel compile and test jobs (default: every core),
+# for example "JOBS=2 ./test.sh" on a shared machine.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
+[[ $jobs =~ ^[1-9][0-9]*$ ]] || { echo "test.sh: JOBS must be a whole number above 0" >&2; exit 2; }
 status=0
 passed=0
 failed=0
@@ -40,7 +43,7 @@ done
 # The Windows, 32-bit x86 and 32-bit ARM builds, checked under wine and qemu-user: one count, and
 # one skipped where a target could not be run on this machine (the script says which and why).
 ./scripts/install-deps.sh --cross
-if ./scripts/cross-check.sh -j2 | tee build/cross-check.out; then
+if ./scripts/cross-check.sh -j$((jobs < 2 ? jobs : 2)) | tee build/cross-check.out; then
   passed=$((passed + 1))
 else
   failed=$((failed + 1))
