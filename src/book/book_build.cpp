@@ -8,6 +8,7 @@
 
 #include "board/move_letters.h"
 #include "book/book_dialogue.h"
+#include "control/control.h"
 #include "control/files.h"
 
 namespace fs = std::filesystem;
@@ -372,6 +373,16 @@ move shaped_move(const position& p, int from, int to, int promote) {
   return move(from, to, target != EMPTY ? MOVE_CAPTURE : 0, 0);
 }
 
+// Makes m, a move of a shape p's generator gives, on a copy of p into *after; true when it is
+// legal. Making a move tests legality itself only for the generator's own moves: a move out of
+// check and castling are trusted there (the generator gives only evasions in check, and castling
+// only with its right), so those are looked up among p's moves as the console's reader does.
+bool make_legal(const position& p, move m, position* after) {
+  if ((p.check || (m.type & MOVE_CASTLE)) && !legal_move(p, m)) return false;
+  *after = p;
+  return after->exec_move(m, 0) != 0;
+}
+
 }  // namespace
 
 move read_pgn_move(const position& p, const char* text, position* after) {
@@ -394,8 +405,7 @@ move read_pgn_move(const position& p, const char* text, position* after) {
     if (!(p.castle & (p.wtm == WHITE ? (to == G1 ? WHITE_OO : WHITE_OOO)
                                      : (to == G8 ? BLACK_OO : BLACK_OOO))))
       return move();
-    *after = p;
-    return after->exec_move(m, 0) ? m : move();
+    return make_legal(p, m, after) ? m : move();
   }
 
   int piece = 0;  // 0: a pawn, or in coordinate text the piece on the from-square
@@ -436,8 +446,7 @@ move read_pgn_move(const position& p, const char* text, position* after) {
       const int from = from_file + 8 * from_rank;
       if (piece == KING && rank_of(from) == rank_of(to) && (to - from == 2 || from - to == 2)) {
         const move m(from, to, MOVE_CASTLE, 0);  // castling in coordinate text: e1g1
-        *after = p;
-        return after->exec_move(m, 0) ? m : move();
+        return make_legal(p, m, after) ? m : move();
       }
     } else {
       piece = PAWN;
@@ -457,8 +466,8 @@ move read_pgn_move(const position& p, const char* text, position* after) {
     if (piece == PAWN && from_file < 0 && file_of(from) != file_of(to)) continue;
     const move m = shaped_move(p, from, to, promote);
     if (m.is_null()) continue;
-    position next = p;
-    if (!next.exec_move(m, 0)) continue;
+    position next;
+    if (!make_legal(p, m, &next)) continue;
     if (++legal > 1) return move();
     found = m;
     *after = next;

@@ -135,6 +135,29 @@ TEST_F(book_build, a_word_that_is_not_a_move_ends_the_counting_of_its_game_only)
   EXPECT_EQ(lookup(book, "d4 d5").score, 1);
 }
 
+TEST_F(book_build, only_legal_moves_are_counted_in_check_and_in_castling) {
+  struct legality_case { const char* pgn; size_t records; const char* last_counted; };
+  const legality_case cases[] = {
+      // 3. Bb5 gives check; a6 leaves it standing, so Ba4 and Nc6 are not counted either.
+      {"1. d4 d5 2. e4 e5 3. Bb5 a6 4. Ba4 Nc6 *", 5, "d4 d5 e4 e5 Bb5"},
+      // a6 leaves the king to be taken: no king capture, no moves without a king.
+      {"1. e4 f5 2. Qh5+ a6 3. Qxe8 Nf6 *", 3, "e4 f5 Qh5"},
+      // A way out of check is counted, and so is the game after it.
+      {"1. e4 f5 2. Qh5+ g6 3. Qxg6+ hxg6 4. d3 *", 7, "e4 f5 Qh5 g6 Qxg6 hxg6 d3"},
+      // The king went home: castling written as the king's two steps has no right left.
+      {"1. e4 e5 2. Nf3 Nc6 3. Bc4 Bc5 4. Ke2 Ke7 5. Ke1 Ke8 6. e1g1 Nf6 *", 10,
+       "e4 e5 Nf3 Nc6 Bc4 Bc5 Ke2 Ke7 Ke1 Ke8"},
+      {"1. e4 e5 2. Nf3 Nc6 3. Bc4 Bc5 4. e1g1 Nf6 *", 8, "e4 e5 Nf3 Nc6 Bc4 Bc5 O-O Nf6"},
+  };
+  for (const legality_case& c : cases) {
+    SCOPED_TRACE(c.pgn);
+    const std::string book = file("legal.dat");
+    ASSERT_TRUE(build(std::string("[Event \"x\"]\n") + c.pgn + "\n", book, main_book(40, 1)));
+    EXPECT_EQ(read_book(book).size(), c.records);
+    EXPECT_EQ(lookup(book, c.last_counted).score, 1);
+  }
+}
+
 TEST_F(book_build, every_game_of_debians_eco_file_is_read) {
   const std::string eco = "/usr/share/pgn-extract/eco.pgn";
   if (!fs::exists(eco)) GTEST_SKIP() << "pgn-extract is not installed";
@@ -401,6 +424,30 @@ TEST(pgn_moves, every_legal_move_reads_back_from_its_san_and_coordinates) {
     }
   }
   EXPECT_GT(checked, 20000);
+  // In check: only the evasions read, and a piece pinned to its king does not make the text of
+  // the other piece that may interpose ambiguous.
+  game.setboard("4r2k/8/8/6N1/1b6/8/P2N4/4K3", 'w', "-", "-");
+  const position in_check = game.pos;
+  ASSERT_TRUE(in_check.check);
+  struct evasion_case { const char* text; const char* legal_as; };
+  const evasion_case evasions[] = {
+      {"Ne4", "g5e4"}, {"Nge4", "g5e4"}, {"Nde4", nullptr}, {"Nf3", nullptr},
+      {"a3", nullptr},  {"Ke2", nullptr},  {"Kf2", "e1f2"},  {"Kd1", "e1d1"},
+  };
+  for (const evasion_case& c : evasions) {
+    SCOPED_TRACE(c.text);
+    position got;
+    const move read = read_pgn_move(in_check, c.text, &got);
+    if (!c.legal_as) {
+      EXPECT_TRUE(read.is_null());
+      continue;
+    }
+    char coordinates[8];
+    coordinate_text(read, coordinates);
+    EXPECT_STREQ(coordinates, c.legal_as);
+    EXPECT_FALSE(got.attacked(got.plist[WHITE][KING][1], BLACK));
+  }
+
   position s = start_position();
   position got;
   for (const char* bad : {"", "e5", "Zz9", "e9", "Nf", "exd", "Ke2", "O-O", "Nb1c3x", "e2e5", "Qd1d3",
