@@ -231,22 +231,18 @@ class record_buffer {
     index_.assign(size, 0);
     mask_ = size - 1;
   }
-  // The slot of key, a fresh one when the key is new; *is_new tells which.
-  int slot(uint64_t key, bool* is_new) {
+  // The slot of key, a fresh one when the key is new.
+  int slot(uint64_t key) {
     size_t i = static_cast<size_t>(key ^ (key >> 29)) & mask_;
     for (; index_[i] != 0; i = (i + 1) & mask_) {
       const int s = index_[i] - 1;
-      if (records_[s].key == key) {
-        *is_new = false;
-        return s;
-      }
+      if (records_[s].key == key) return s;
     }
     const int s = used_++;
     index_[i] = s + 1;
     records_[s] = book_rec();
     records_[s].key = key;
     records_[s].wins = records_[s].losses = static_cast<book_count_t>(FRESH_RESULTS);
-    *is_new = true;
     return s;
   }
   book_rec& operator[](int s) { return records_[s]; }
@@ -530,9 +526,10 @@ bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const 
       continue;
     }
     g.pos = next;
-    bool is_new = false;
-    const int s = buffer.slot(g.pos.hcode, &is_new);
-    if (is_new && s != 0 && s % 1000 == 0) {
+    // Every counted move whose slot is a multiple of 1000 says how far the reading is, a
+    // position found again as well as a new one.
+    const int s = buffer.slot(g.pos.hcode);
+    if (s != 0 && s % 1000 == 0) {
       const float percent = size > 0 ? float(words.consumed()) * 100.0f / float(size) : 100.0f;
       std::printf("Adding %dth record to chunk %d, %.3g%% done\n", s, chunk, percent);
       std::fflush(stdout);

@@ -242,6 +242,33 @@ TEST_F(book_build, chunk_size_does_not_change_the_book_and_matches_a_direct_coun
   }
 }
 
+// The progress lines: one for every counted move whose slot is a non-zero multiple of 1000,
+// whether the slot is new or found again.
+TEST_F(book_build, a_progress_line_comes_with_every_count_in_a_slot_of_a_thousand) {
+  const std::string pgn = random_games_pgn(11, 120, 30);
+  auto progress_lines = [&](const std::string& text) {
+    std::string printed;
+    EXPECT_TRUE(build(text, file("progress.dat"), main_book(40, 1), &printed));
+    std::vector<std::string> lines;
+    std::istringstream in(printed);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("Adding ", 0) == 0) lines.push_back(line);
+    return lines;
+  };
+  const std::vector<std::string> once = progress_lines(pgn);
+  ASSERT_FALSE(once.empty());
+  EXPECT_EQ(once[0].rfind("Adding 1000th record to chunk 1, ", 0), 0u) << once[0];
+  EXPECT_EQ(once[0].substr(once[0].size() - 6), "% done") << once[0];
+  const std::vector<std::string> twice = progress_lines(pgn + pgn);
+  ASSERT_EQ(twice.size(), 2 * once.size());
+  // The second reading finds the same slots again, further on in the input.
+  for (size_t i = 0; i < once.size(); i++) {
+    const std::string head = once[i].substr(0, once[i].find(','));
+    EXPECT_EQ(twice[i].substr(0, twice[i].find(',')), head);
+    EXPECT_EQ(twice[once.size() + i].substr(0, twice[once.size() + i].find(',')), head);
+  }
+}
+
 TEST_F(book_build, scores_of_one_key_in_two_chunks_add_up_to_the_cap) {
   // 40,000 games of 1. e4 in each of two chunks (a new position fills each buffer in between).
   std::string pgn;
