@@ -114,31 +114,37 @@ class pgn_words {
   std::string word_, rest_;
 };
 
-// A folder of its own for the chunk files of one build, removed with them on every way out.
+// A folder of its own for the chunk files of one build, removed with them on every way out: at
+// the end of the build, and when SIGTERM or SIGHUP ends the process during it.
 class chunk_folder {
  public:
   bool create() {
     std::error_code ec;
     const fs::path base = fs::temp_directory_path(ec);
     if (ec) return false;
+    begin_signal_cleanup();
     std::random_device rd;
     for (int attempt = 0; attempt < 100; attempt++) {
       fs::path p = base / ("corvane-book-" + std::to_string(rd()));
+      signal_hold hold;
       if (fs::create_directory(p, ec) && !ec) {
         path_ = p;
+        cleanup_folder_on_signal(path_.string(), CHUNK_PREFIX);
         return true;
       }
     }
     return false;
   }
-  std::string chunk_name(int number) const {
-    return (path_ / ("temp_bk." + std::to_string(number))).string();
+  // The name of chunk file number, which is removed with the folder.
+  std::string keep(int number) {
+    cleanup_numbered_on_signal(number);
+    files_.push_back(chunk_name(number));
+    return files_.back();
   }
   void forget(const std::string& name) {
     std::remove(name.c_str());
     files_.erase(std::remove(files_.begin(), files_.end(), name), files_.end());
   }
-  void keep(const std::string& name) { files_.push_back(name); }
   ~chunk_folder() {
     std::error_code ec;
     for (const std::string& name : files_) {
@@ -146,9 +152,14 @@ class chunk_folder {
       if (ec) std::printf("Error deleting %s\n", name.c_str());
     }
     if (!path_.empty()) fs::remove(path_, ec);
+    end_signal_cleanup();
   }
 
  private:
+  static constexpr const char* CHUNK_PREFIX = "temp_bk.";
+  std::string chunk_name(int number) const {
+    return (path_ / (CHUNK_PREFIX + std::to_string(number))).string();
+  }
   fs::path path_;
   std::vector<std::string> files_;
 };
@@ -489,8 +500,7 @@ bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const 
 
   auto write_chunk = [&]() {
     buffer.sort();
-    const std::string name = folder.chunk_name(chunk);
-    folder.keep(name);
+    const std::string name = folder.keep(chunk);
     if (!write_records(name, buffer.data(), size_t(buffer.used()))) {
       std::printf("Error writing chunk file %s: no book written\n", name.c_str());
       return false;
@@ -571,8 +581,7 @@ bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const 
     for (size_t first = 0; first < chunks.size(); first += size_t(fan_in)) {
       std::vector<std::string> group(chunks.begin() + first,
                                      chunks.begin() + std::min(chunks.size(), first + size_t(fan_in)));
-      const std::string name = folder.chunk_name(pass_file++);
-      folder.keep(name);
+      const std::string name = folder.keep(pass_file++);
       std::FILE* f = std::fopen(name.c_str(), "wb");
       const bool ok = f && merge_chunks(group, f, false, 0);
       if (!f || std::fclose(f) != 0 || !ok) {
@@ -588,15 +597,23 @@ bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const 
   std::printf("Writing book file...\n");
   std::fflush(stdout);
   std::string temp;
-  std::FILE* f = create_temp_beside(out, &temp);
+  std::FILE* f = nullptr;
+  int temp_slot = -1;
+  {
+    signal_hold hold;
+    f = create_temp_beside(out, &temp);
+    if (f) temp_slot = cleanup_file_on_signal(temp);
+  }
   if (!f) {
     std::printf("Error creating book file %s: no book written\n", out.c_str());
     return false;
   }
   const bool merged = merge_chunks(chunks, f, true, min_count);
   const bool closed = std::fclose(f) == 0;
-  if (!merged || !closed || !replace_file(temp, out)) {
-    std::remove(temp.c_str());
+  const bool placed = merged && closed && replace_file(temp, out);
+  if (!placed) std::remove(temp.c_str());
+  forget_file_on_signal(temp_slot);
+  if (!placed) {
     std::printf("Error writing book file %s: no book written\n", out.c_str());
     return false;
   }

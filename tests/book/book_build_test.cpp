@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <map>
 
@@ -327,6 +332,87 @@ TEST_F(book_build, a_failed_build_writes_nothing_and_leaves_the_old_book_whole) 
   setenv("TMPDIR", tmp.path().c_str(), 1);
   EXPECT_EQ(read_bytes(book), before);
   for (const std::string& e : dir.entries()) EXPECT_TRUE(e == "old.dat" || e == "taken") << e;
+}
+
+// The book replaces the file its name leads to: a symbolic link stays a link, a replaced book
+// keeps its mode, and a new one gets the default mode.
+TEST_F(book_build, the_book_replaces_the_file_a_link_leads_to_and_keeps_its_mode) {
+  struct output_case { const char* what; bool link; mode_t mode; };  // mode 0: none before
+  const output_case cases[] = {
+      {"plain file", false, 0644}, {"mode 600", false, 0600}, {"link", true, 0640}, {"missing", false, 0},
+  };
+  const mode_t mask = umask(0);
+  umask(mask);
+  for (const output_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(file("shared"));
+    fs::remove(file("book.dat"));
+    fs::create_directory(file("shared"));
+    const std::string data = c.link ? file("shared/real.dat") : file("book.dat");
+    if (c.mode) {
+      write_book(data, {record(1, 1)});
+      ASSERT_EQ(chmod(data.c_str(), c.mode), 0);
+    }
+    if (c.link) fs::create_symlink("shared/real.dat", file("book.dat"));
+    ASSERT_TRUE(build("[Event \"x\"]\n1. e4 e5 *\n", file("book.dat"), main_book(40, 1)));
+    EXPECT_EQ(fs::is_symlink(file("book.dat")), c.link);
+    EXPECT_EQ(read_book(data).size(), 2u);
+    EXPECT_EQ(lookup(data, "e4").score, 1);
+    struct stat st;
+    ASSERT_EQ(stat(data.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, c.mode ? c.mode : 0666 & ~mask);
+    for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  }
+}
+
+// SIGTERM or SIGHUP during a build removes the chunk folder and ends the process by the signal;
+// the old book stays whole. The build runs in a child that reads its PGN from a pipe, so that it
+// is caught with its chunks on disk.
+TEST_F(book_build, a_build_ended_by_a_signal_leaves_nothing_behind) {
+  const std::string book = file("old.dat");
+  write_book(book, {record(1, 1), record(2, 2)});
+  const std::string before = read_bytes(book);
+  // More than the builder's first read of 64 KB, so that it counts, then waits for the rest.
+  std::string pgn;
+  const std::string games = random_games_pgn(5, 40, 20);
+  while (pgn.size() < 80000) pgn += games;
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    int feed[2];
+    ASSERT_EQ(pipe(feed), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(feed[1]);
+      if (!std::freopen("/dev/null", "w", stdout)) _exit(2);
+      std::FILE* in = fdopen(feed[0], "rb");
+      build_options o = main_book(40, 1);
+      o.buffer_records = 16;
+      o.max_chunks = 100000;
+      build_book_from(in, 0, book, start_position(), o);
+      _exit(0);
+    }
+    close(feed[0]);
+    ASSERT_EQ(write(feed[1], pgn.data(), pgn.size()), ssize_t(pgn.size()));
+    // The child waits for more input with its chunks written.
+    bool chunks = false;
+    for (int i = 0; i < 500 && !chunks; i++) {
+      for (const auto& e : fs::recursive_directory_iterator(tmp.path()))
+        if (e.path().filename().string().rfind("temp_bk.", 0) == 0) chunks = true;
+      if (!chunks) usleep(10000);
+    }
+    EXPECT_TRUE(chunks);
+    kill(child, sig);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(feed[1]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_TRUE(tmp.entries().empty());
+    EXPECT_EQ(read_bytes(book), before);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"old.dat"});
+  }
 }
 
 TEST_F(book_build, an_input_without_moves_gives_an_empty_book) {

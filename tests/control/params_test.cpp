@@ -197,7 +197,11 @@ TEST_F(param_file, bad_values_and_long_lines_are_skipped_and_reading_goes_on) {
 // A file that never ends is read up to 1 MB, with one line that says so; the keys before the
 // limit are taken. A read error ends the file as its end does.
 TEST_F(param_file, a_file_that_never_ends_or_fails_to_read_ends_reading) {
-  struct stream_case { const char* what; std::string head; std::string repeated; const char* says; };
+  struct stream_case {
+    const char* what;
+    std::string head, repeated;
+    const char* says;
+  };
   const std::string limit_line = "Error (search.par longer than 1 MB): the rest is not read\n";
   const stream_case cases[] = {
       {"zeros", "NULL_MOVE 0\n", std::string(4096, '\0'), limit_line.c_str()},

@@ -266,7 +266,8 @@ TEST_F(learn_book_files, the_editor_works_on_signed_fields_and_scaled_scores) {
     edit_book(p.hcode, &p);
     printed = testing::internal::GetCapturedStdout();
   }
-  for (const char* line : {"  Move:    c4 play %:   66, gambit: 0", "  Move:    e4 play %:   22, gambit: 0",
+  for (const char* line : {"  Move:    c4 play %:   66, gambit: 0",
+                           "  Move:    e4 play %:   22, gambit: 0",
                            "  Move:    d4 play %:   20, gambit: 0"})
     EXPECT_NE(printed.find(line), std::string::npos) << line << "\n" << printed;
 
