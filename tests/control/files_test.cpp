@@ -74,59 +74,43 @@ mode_t default_mode() {
   return 0666 & ~mask;
 }
 
-// Each case sets up target (through set_up) and a temporary file beside it, replaces, and looks
+// Each case sets up target (an old file, links) and a temporary file beside it, replaces, and looks
 // at the file the data should be in, the link that should stay a link, and the mode.
 TEST_F(replace_file_test, links_are_kept_and_modes_pass_to_the_new_file) {
   struct link_case {
     const char* what;
-    void (*set_up)(const std::string& dir);
-    const char* data_in;   // where the new contents land
+    void (*links)(const std::string& dir);  // makes the links, or null
+    const char* data_in;   // the file the new contents land in (folder "shared" exists)
     const char* link;      // a name that must still be a symbolic link, or null
+    bool old;              // data_in holds an old file of the case's mode before
     mode_t mode;           // the mode of data_in afterwards; 0: the default mode
   };
   const link_case cases[] = {
-      {"plain file",
-       [](const std::string& d) {
-         std::ofstream(d + "target") << "old";
-         chmod((d + "target").c_str(), 0640);
-       },
-       "target", nullptr, 0640},
-      {"mode 600",
-       [](const std::string& d) {
-         std::ofstream(d + "target") << "old";
-         chmod((d + "target").c_str(), 0600);
-       },
-       "target", nullptr, 0600},
-      {"missing file", [](const std::string&) {}, "target", nullptr, 0},
+      {"plain file", nullptr, "target", nullptr, true, 0640},
+      {"mode 600", nullptr, "target", nullptr, true, 0600},
+      {"missing file", nullptr, "target", nullptr, false, 0},
       {"relative link into another folder",
-       [](const std::string& d) {
-         fs::create_directory(d + "shared");
-         std::ofstream(d + "shared/real") << "old";
-         chmod((d + "shared/real").c_str(), 0604);
-         fs::create_symlink("shared/real", d + "target");
-       },
-       "shared/real", "target", 0604},
+       [](const std::string& d) { fs::create_symlink("shared/real", d + "target"); },
+       "shared/real", "target", true, 0604},
       {"absolute link to a link",
        [](const std::string& d) {
-         fs::create_directory(d + "shared");
-         std::ofstream(d + "shared/real") << "old";
-         chmod((d + "shared/real").c_str(), 0600);
          fs::create_symlink("real", d + "shared/middle");
          fs::create_symlink(d + "shared/middle", d + "target");
        },
-       "shared/real", "target", 0600},
+       "shared/real", "target", true, 0600},
       {"link that leads nowhere yet",
-       [](const std::string& d) {
-         fs::create_directory(d + "shared");
-         fs::create_symlink("shared/real", d + "target");
-       },
-       "shared/real", "target", 0},
+       [](const std::string& d) { fs::create_symlink("shared/real", d + "target"); },
+       "shared/real", "target", false, 0},
   };
   for (const link_case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(dir);
-    fs::create_directory(dir);
-    c.set_up(dir);
+    fs::create_directories(dir + "shared");
+    if (c.old) {
+      put(c.data_in, "old");
+      ASSERT_EQ(chmod((dir + c.data_in).c_str(), c.mode), 0);
+    }
+    if (c.links) c.links(dir);
     put("temp", "new");
     ASSERT_TRUE(replace_file(dir + "temp", dir + "target"));
     EXPECT_EQ(get(c.data_in), "new");
