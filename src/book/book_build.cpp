@@ -8,6 +8,7 @@
 
 #include "board/move_letters.h"
 #include "book/book_dialogue.h"
+#include "control/control.h"
 #include "control/files.h"
 
 namespace fs = std::filesystem;
@@ -113,31 +114,37 @@ class pgn_words {
   std::string word_, rest_;
 };
 
-// A folder of its own for the chunk files of one build, removed with them on every way out.
+// A folder of its own for the chunk files of one build, removed with them on every way out: at
+// the end of the build, and when SIGTERM or SIGHUP ends the process during it.
 class chunk_folder {
  public:
   bool create() {
     std::error_code ec;
     const fs::path base = fs::temp_directory_path(ec);
     if (ec) return false;
+    begin_signal_cleanup();
     std::random_device rd;
     for (int attempt = 0; attempt < 100; attempt++) {
       fs::path p = base / ("corvane-book-" + std::to_string(rd()));
+      signal_hold hold;
       if (fs::create_directory(p, ec) && !ec) {
         path_ = p;
+        cleanup_folder_on_signal(path_.string(), CHUNK_PREFIX);
         return true;
       }
     }
     return false;
   }
-  std::string chunk_name(int number) const {
-    return (path_ / ("temp_bk." + std::to_string(number))).string();
+  // The name of chunk file number, which is removed with the folder.
+  std::string keep(int number) {
+    cleanup_numbered_on_signal(number);
+    files_.push_back(chunk_name(number));
+    return files_.back();
   }
   void forget(const std::string& name) {
     std::remove(name.c_str());
     files_.erase(std::remove(files_.begin(), files_.end(), name), files_.end());
   }
-  void keep(const std::string& name) { files_.push_back(name); }
   ~chunk_folder() {
     std::error_code ec;
     for (const std::string& name : files_) {
@@ -145,9 +152,14 @@ class chunk_folder {
       if (ec) std::printf("Error deleting %s\n", name.c_str());
     }
     if (!path_.empty()) fs::remove(path_, ec);
+    end_signal_cleanup();
   }
 
  private:
+  static constexpr const char* CHUNK_PREFIX = "temp_bk.";
+  std::string chunk_name(int number) const {
+    return (path_ / (CHUNK_PREFIX + std::to_string(number))).string();
+  }
   fs::path path_;
   std::vector<std::string> files_;
 };
@@ -230,22 +242,18 @@ class record_buffer {
     index_.assign(size, 0);
     mask_ = size - 1;
   }
-  // The slot of key, a fresh one when the key is new; *is_new tells which.
-  int slot(uint64_t key, bool* is_new) {
+  // The slot of key, a fresh one when the key is new.
+  int slot(uint64_t key) {
     size_t i = static_cast<size_t>(key ^ (key >> 29)) & mask_;
     for (; index_[i] != 0; i = (i + 1) & mask_) {
       const int s = index_[i] - 1;
-      if (records_[s].key == key) {
-        *is_new = false;
-        return s;
-      }
+      if (records_[s].key == key) return s;
     }
     const int s = used_++;
     index_[i] = s + 1;
     records_[s] = book_rec();
     records_[s].key = key;
     records_[s].wins = records_[s].losses = static_cast<book_count_t>(FRESH_RESULTS);
-    *is_new = true;
     return s;
   }
   book_rec& operator[](int s) { return records_[s]; }
@@ -372,6 +380,16 @@ move shaped_move(const position& p, int from, int to, int promote) {
   return move(from, to, target != EMPTY ? MOVE_CAPTURE : 0, 0);
 }
 
+// Makes m, a move of a shape p's generator gives, on a copy of p into *after; true when it is
+// legal. Making a move tests legality itself only for the generator's own moves: a move out of
+// check and castling are trusted there (the generator gives only evasions in check, and castling
+// only with its right), so those are looked up among p's moves as the console's reader does.
+bool make_legal(const position& p, move m, position* after) {
+  if ((p.check || (m.type & MOVE_CASTLE)) && !legal_move(p, m)) return false;
+  *after = p;
+  return after->exec_move(m, 0) != 0;
+}
+
 }  // namespace
 
 move read_pgn_move(const position& p, const char* text, position* after) {
@@ -394,8 +412,7 @@ move read_pgn_move(const position& p, const char* text, position* after) {
     if (!(p.castle & (p.wtm == WHITE ? (to == G1 ? WHITE_OO : WHITE_OOO)
                                      : (to == G8 ? BLACK_OO : BLACK_OOO))))
       return move();
-    *after = p;
-    return after->exec_move(m, 0) ? m : move();
+    return make_legal(p, m, after) ? m : move();
   }
 
   int piece = 0;  // 0: a pawn, or in coordinate text the piece on the from-square
@@ -436,8 +453,7 @@ move read_pgn_move(const position& p, const char* text, position* after) {
       const int from = from_file + 8 * from_rank;
       if (piece == KING && rank_of(from) == rank_of(to) && (to - from == 2 || from - to == 2)) {
         const move m(from, to, MOVE_CASTLE, 0);  // castling in coordinate text: e1g1
-        *after = p;
-        return after->exec_move(m, 0) ? m : move();
+        return make_legal(p, m, after) ? m : move();
       }
     } else {
       piece = PAWN;
@@ -457,8 +473,8 @@ move read_pgn_move(const position& p, const char* text, position* after) {
     if (piece == PAWN && from_file < 0 && file_of(from) != file_of(to)) continue;
     const move m = shaped_move(p, from, to, promote);
     if (m.is_null()) continue;
-    position next = p;
-    if (!next.exec_move(m, 0)) continue;
+    position next;
+    if (!make_legal(p, m, &next)) continue;
     if (++legal > 1) return move();
     found = m;
     *after = next;
@@ -484,8 +500,7 @@ bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const 
 
   auto write_chunk = [&]() {
     buffer.sort();
-    const std::string name = folder.chunk_name(chunk);
-    folder.keep(name);
+    const std::string name = folder.keep(chunk);
     if (!write_records(name, buffer.data(), size_t(buffer.used()))) {
       std::printf("Error writing chunk file %s: no book written\n", name.c_str());
       return false;
@@ -521,9 +536,10 @@ bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const 
       continue;
     }
     g.pos = next;
-    bool is_new = false;
-    const int s = buffer.slot(g.pos.hcode, &is_new);
-    if (is_new && s != 0 && s % 1000 == 0) {
+    // Every counted move whose slot is a multiple of 1000 says how far the reading is, a
+    // position found again as well as a new one.
+    const int s = buffer.slot(g.pos.hcode);
+    if (s != 0 && s % 1000 == 0) {
       const float percent = size > 0 ? float(words.consumed()) * 100.0f / float(size) : 100.0f;
       std::printf("Adding %dth record to chunk %d, %.3g%% done\n", s, chunk, percent);
       std::fflush(stdout);
@@ -565,8 +581,7 @@ bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const 
     for (size_t first = 0; first < chunks.size(); first += size_t(fan_in)) {
       std::vector<std::string> group(chunks.begin() + first,
                                      chunks.begin() + std::min(chunks.size(), first + size_t(fan_in)));
-      const std::string name = folder.chunk_name(pass_file++);
-      folder.keep(name);
+      const std::string name = folder.keep(pass_file++);
       std::FILE* f = std::fopen(name.c_str(), "wb");
       const bool ok = f && merge_chunks(group, f, false, 0);
       if (!f || std::fclose(f) != 0 || !ok) {
@@ -582,15 +597,23 @@ bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const 
   std::printf("Writing book file...\n");
   std::fflush(stdout);
   std::string temp;
-  std::FILE* f = create_temp_beside(out, &temp);
+  std::FILE* f = nullptr;
+  int temp_slot = -1;
+  {
+    signal_hold hold;
+    f = create_temp_beside(out, &temp);
+    if (f) temp_slot = cleanup_file_on_signal(temp);
+  }
   if (!f) {
     std::printf("Error creating book file %s: no book written\n", out.c_str());
     return false;
   }
   const bool merged = merge_chunks(chunks, f, true, min_count);
   const bool closed = std::fclose(f) == 0;
-  if (!merged || !closed || !replace_file(temp, out)) {
-    std::remove(temp.c_str());
+  const bool placed = merged && closed && replace_file(temp, out);
+  if (!placed) std::remove(temp.c_str());
+  forget_file_on_signal(temp_slot);
+  if (!placed) {
     std::printf("Error writing book file %s: no book written\n", out.c_str());
     return false;
   }

@@ -23,8 +23,9 @@ struct build_options {
 };
 
 // Reads a move of PGN move text (SAN, with or without its check and annotation marks, or
-// coordinate text) against p without generating p's moves: the one legal move of p that the text
-// names, with *after the position it leads to; no move when the text names none or more than one.
+// coordinate text) against p: the one legal move of p that the text names, with *after the
+// position it leads to; no move when the text names none or more than one. p's moves are
+// generated only when p is in check or the text names castling.
 move read_pgn_move(const position& p, const char* text, position* after);
 
 // Builds the book out from the PGN text of in (size bytes, for the progress lines), replaying the

@@ -50,13 +50,14 @@ double power_of_1_1(int64_t n) {
   return n < 0 ? 1.0 / result : result;
 }
 
-int64_t wins_scaled_score(const book_rec& r) {
+double wins_scaled_value(const book_rec& r) {
   if (r.score == 0) return 0;  // 0 times any power, an infinite one included
   const double w = static_cast<double>(static_cast<float>(r.score)) * power_of_1_1(r.wins);
-  if (w >= static_cast<double>(BOOK_WEIGHT_MAX)) return BOOK_WEIGHT_MAX;
-  if (w <= -static_cast<double>(BOOK_WEIGHT_MAX)) return -BOOK_WEIGHT_MAX;
-  return static_cast<int64_t>(w);
+  const double limit = static_cast<double>(BOOK_WEIGHT_MAX);
+  return w >= limit ? limit : w <= -limit ? -limit : w;
 }
+
+int64_t wins_scaled_score(const book_rec& r) { return static_cast<int64_t>(wins_scaled_value(r)); }
 
 double book_random() { return random_source(); }
 

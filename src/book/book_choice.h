@@ -20,8 +20,10 @@ int64_t main_book_weight(const book_rec& r);
 // 1.1 raised to the integer power n, by repeated squaring in double precision (a negative power
 // gives the reciprocal).
 double power_of_1_1(int64_t n);
-// The learning form's scaled score: the raw score (in single precision) times 1.1^wins,
-// truncated toward zero and held within +-BOOK_WEIGHT_MAX, whatever the sign of the score.
+// The learning form's scaled score: the raw score (in single precision) times 1.1^wins in double
+// precision, held within +-BOOK_WEIGHT_MAX, whatever the sign of the score; wins_scaled_score is
+// its integer part (truncated toward zero).
+double wins_scaled_value(const book_rec& r);
 int64_t wins_scaled_score(const book_rec& r);
 
 // The random source of the choice: a number r with 0 <= r <= 1. By default it scales the system

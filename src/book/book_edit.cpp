@@ -177,7 +177,9 @@ void edit_book(uint64_t, position* p) {
     const float weight = static_cast<float>(weights[i]);
     float percent = static_cast<float>(static_cast<int64_t>(weight * scale)) * 0.1f;
     if constexpr (learning_form) {
-      const double share = total != 0 ? double(weights[i]) / double(total) * 1000.0 : 0.0;
+      // The move's scaled score whole, not its integer part, over the total of integer parts.
+      const double share =
+          total != 0 ? wins_scaled_value(records[i]) / double(total) * 1000.0 : 0.0;
       percent = static_cast<float>(static_cast<int64_t>(share)) / 10.0f;
     }
     std::printf("  Move: %5s play %%: %4.3g, gambit: %d", san, percent, int(records[i].gambit));

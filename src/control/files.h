@@ -1,13 +1,71 @@
-// Replacing a file on disk. Every file the program writes (books, the score file, saved and
+// Files on disk: replacing a file, reading a settings file, and removing a long job's own files
+// when a signal ends the process. Every file the program writes (books, the score file, saved and
 // exported games) is written to a temporary file beside its target and then moved over it, so a
 // failed write never leaves half a file. This is the only place that moves files.
 #ifndef CORVANE_CONTROL_FILES_H
 #define CORVANE_CONTROL_FILES_H
 
+#include <cstdint>
+#include <istream>
 #include <string>
 
-// Moves the complete file temp over target (same directory), replacing target when it exists.
-// False when that fails, in which case target is untouched and temp is left for the caller.
+// Moves the complete file temp (made beside target) over target, replacing target when it
+// exists. A target that is a symbolic link keeps the link: the file the link leads to is the one
+// replaced (created when the link leads nowhere). A replaced file's permission bits, and its
+// owner where the process may set it, pass to the new file; a new file keeps the mode temp was
+// made with. False when that fails, or when the file to replace is no regular file (a folder, a
+// device), in which case target is untouched and temp is left for the caller.
 bool replace_file(const std::string& temp, const std::string& target);
+
+// Removal of a long job's own files (the chunk folder and the temporary book of a book build)
+// when SIGTERM or SIGHUP ends the process while the job runs: the files named here are removed,
+// then the signal ends the process as it would have. One job at a time; a signal the process
+// ignores stays ignored. Nothing of it exists on Windows.
+void begin_signal_cleanup();
+// The signals' earlier actions come back; nothing is removed.
+void end_signal_cleanup();
+// The folder dir and the files dir/<prefix><n> in it, n from 1 to the highest number given to
+// cleanup_numbered_on_signal; an empty dir names none.
+void cleanup_folder_on_signal(const std::string& dir, const std::string& prefix);
+void cleanup_numbered_on_signal(int highest);
+// One more file to remove: returns its slot for forget_file_on_signal, or -1 when no job runs
+// (or all of the few slots are taken).
+int cleanup_file_on_signal(const std::string& path);
+void forget_file_on_signal(int slot);
+// While one lives (and a job runs) the two signals wait, so that a file can be made and named
+// for removal with no moment between.
+class signal_hold {
+ public:
+  signal_hold();
+  ~signal_hold();
+  signal_hold(const signal_hold&) = delete;
+  signal_hold& operator=(const signal_hold&) = delete;
+
+ private:
+  bool held_ = false;
+};
+
+// Longest settings file read (search.par, the score file): 1 MB.
+constexpr int64_t SETTINGS_FILE_LIMIT = int64_t(1) << 20;
+
+// Reads a settings file one character at a time. A read error (a folder in the file's place, a
+// failing disk) ends the input as its end does, without an exception, and reading stops after
+// limit characters, so that a file that never ends (a link to a device) cannot hold start-up.
+class settings_reader {
+ public:
+  explicit settings_reader(std::istream& in, int64_t limit = SETTINGS_FILE_LIMIT)
+      : in_(in), left_(limit) {}
+  // The next character without taking it; EOF at the end, at a read error or at the limit.
+  int peek();
+  // The next character, taken; EOF as peek.
+  int get();
+  // True when the input went on past the limit.
+  bool over_limit() const { return over_; }
+
+ private:
+  std::istream& in_;
+  int64_t left_;
+  bool over_ = false;
+};
 
 #endif

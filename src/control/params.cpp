@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "control/files.h"
 #include "control/game_rec.h"
 #include "control/settings.h"
 #include "eval/eval.h"
@@ -76,21 +77,23 @@ constexpr size_t WORD_VALUE_SIZE = 4096;
 
 // Reads one white-space delimited word; a word longer than the longest value that fits a buffer
 // is read whole and marked too long by its length. False at the end of the file.
-bool read_word(std::istream& in, std::string& word) {
+bool read_word(settings_reader& in, std::string& word) {
   word.clear();
   int c;
   while ((c = in.get()) != EOF && std::isspace(c)) {
   }
   if (c == EOF) return false;
-  do {
+  word.push_back(static_cast<char>(c));
+  while ((c = in.peek()) != EOF && !std::isspace(c)) {
+    in.get();
     if (word.size() < WORD_VALUE_SIZE) word.push_back(static_cast<char>(c));
-  } while ((c = in.get()) != EOF && !std::isspace(c));
-  if (c != EOF) in.unget();
+  }
   return true;
 }
 
-void skip_line(std::istream& in) {
-  in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+void skip_line(settings_reader& in) {
+  for (int c = in.get(); c != EOF && c != '\n'; c = in.get()) {
+  }
 }
 
 // Converts a whole word to a number of the key's kind; false when it is none.
@@ -125,7 +128,8 @@ bool to_float(const std::string& w, float* out) {
 
 }  // namespace
 
-int read_params(std::istream& in) {
+int read_params(std::istream& file) {
+  settings_reader in(file);
   int hash_given = 0;
   std::string word, value;
   while (read_word(in, word)) {
@@ -178,6 +182,7 @@ int read_params(std::istream& in) {
       hash_given = 1;
     }
   }
+  if (in.over_limit()) std::printf("Error (search.par longer than 1 MB): the rest is not read\n");
   return hash_given;
 }
 

@@ -5,7 +5,9 @@
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,7 +18,6 @@
 #include "control/settings.h"
 #include "eval/eval.h"
 #include "learn/weights.h"
-
 
 namespace {
 
@@ -44,88 +45,171 @@ const char* const PIECE_NAMES[7] = {"", "PAWN", "KNIGHT", "BISHOP", "ROOK", "QUE
 // The file read or created at start-up, which every later write replaces; empty before.
 std::string score_path;
 
-// Reads the next white-space separated word of in into w. Returns 1 for a word, 0 at the end of
-// the input, -1 for a word longer than WORD_MAX.
-int next_word(std::istream& in, std::string& w) {
-  w.clear();
-  std::streambuf* sb = in.rdbuf();
-  int c = sb->sgetc();
-  while (c != EOF && std::isspace(static_cast<unsigned char>(c))) c = sb->snextc();
-  if (c == EOF) return 0;
-  while (c != EOF && !std::isspace(static_cast<unsigned char>(c))) {
-    if (w.size() == WORD_MAX) return -1;
-    w.push_back(static_cast<char>(c));
-    c = sb->snextc();
-  }
-  return 1;
-}
+// The words of a score file, read through a settings reader (so that a read error ends them and
+// a file that never ends is cut at its limit), with room to hand the last word back.
+class score_words {
+ public:
+  explicit score_words(std::istream& in) : in_(in) {}
 
-// Skips the rest of the line. Returns 0 when the rest is longer than COMMENT_MAX.
-bool skip_line(std::istream& in) {
-  std::streambuf* sb = in.rdbuf();
-  for (size_t n = 0;; n++) {
-    const int c = sb->sbumpc();
-    if (c == EOF || c == '\n') return true;
-    if (n == COMMENT_MAX) return false;
-  }
-}
-
-// Reads the next word as an integer within low..high. Returns 0 (and leaves *v) when there is no
-// word or it is not such a number.
-bool next_int(std::istream& in, long low, long high, int* v) {
-  std::string w;
-  if (next_word(in, w) != 1) return false;
-  errno = 0;
-  char* end = nullptr;
-  const long long x = std::strtoll(w.c_str(), &end, 10);
-  if (errno || end == w.c_str() || *end || x < low || x > high) return false;
-  *v = static_cast<int>(x);
-  return true;
-}
-
-bool next_float(std::istream& in, float* v) {
-  std::string w;
-  if (next_word(in, w) != 1) return false;
-  char* end = nullptr;
-  const float x = std::strtof(w.c_str(), &end);
-  if (end == w.c_str() || *end) return false;
-  *v = x;
-  return true;
-}
-
-// Reads the words of in into the vector until the end, or up to the first word that cannot be
-// used: an over-long word or comment, or a value that is not a number within its entry's range.
-// Returns the version read (0 when none).
-float read_words(std::istream& in) {
-  float version = 0;
-  std::string w;
-  constexpr long FLAG_LOW = -2147483647L - 1;
-  constexpr long FLAG_HIGH = 2147483647L;
-  while (next_word(in, w) == 1) {
-    if (w[0] == '#') {
-      if (!skip_line(in)) break;
-    } else if (w == "VERSION") {
-      if (!next_float(in, &version)) break;
-    } else if (w == "PIECE_TABLES") {
-      int flag = 0;
-      if (!next_int(in, FLAG_LOW, FLAG_HIGH, &flag)) break;
-      bool ok = true;
-      for (int t = 0; ok && t < TABLES; t++) {
-        for (int j = 0; ok && j < 3; j++) ok = next_word(in, w) == 1;
-        for (int i = 0; ok && i < 64; i++) {
-          const int k = SCORE_SCALARS + t * 64 + i;
-          ok = next_int(in, entry_low(k), entry_high(k), &scores[k]);
-          if (ok) lscores[k] = flag;
-        }
+  // Reads the next white-space separated word into w. Returns 1 for a word, 0 at the end of the
+  // input, -1 for a word longer than WORD_MAX, which ends the words.
+  int next(std::string& w) {
+    if (ended_) return 0;
+    if (held_) {
+      held_ = false;
+      w = held_word_;
+      return 1;
+    }
+    w.clear();
+    int c = in_.peek();
+    while (c != EOF && std::isspace(static_cast<unsigned char>(c))) {
+      in_.get();
+      c = in_.peek();
+    }
+    if (c == EOF) return 0;
+    while (c != EOF && !std::isspace(static_cast<unsigned char>(c))) {
+      if (w.size() == WORD_MAX) {
+        ended_ = true;
+        return -1;
       }
-      if (!ok) break;
-    } else {
-      const int k = score_key_index(w.c_str());
-      if (k < 0) continue;
-      if (!next_int(in, entry_low(k), entry_high(k), &scores[k])) break;
-      if (!next_int(in, FLAG_LOW, FLAG_HIGH, &lscores[k])) break;
+      w.push_back(static_cast<char>(in_.get()));
+      c = in_.peek();
+    }
+    return 1;
+  }
+  // Hands w, the word just read, back to be read again.
+  void hand_back(const std::string& w) {
+    held_word_ = w;
+    held_ = true;
+  }
+  // Skips the rest of the line. A rest longer than COMMENT_MAX ends the words.
+  void skip_line() {
+    for (size_t n = 0;; n++) {
+      const int c = in_.get();
+      if (c == EOF || c == '\n') return;
+      if (n == COMMENT_MAX) {
+        ended_ = true;
+        return;
+      }
     }
   }
+  bool over_limit() const { return in_.over_limit(); }
+
+ private:
+  settings_reader in_;
+  std::string held_word_;
+  bool held_ = false;
+  bool ended_ = false;
+};
+
+enum number_read { NUMBER_TAKEN, NUMBER_REFUSED, NO_NUMBER };
+
+// Reads the next word as an integer within low..high into *v. NUMBER_REFUSED for a number outside
+// the range (the word is taken), NO_NUMBER for a word that is no number (handed back) or none at
+// all. *word gets the word read.
+number_read next_int(score_words& in, long long low, long long high, int* v, std::string* word) {
+  const int got = in.next(*word);
+  if (got != 1) {
+    *word = got < 0 ? "(a word too long to read)" : "";
+    return NO_NUMBER;
+  }
+  errno = 0;
+  char* end = nullptr;
+  const long long x = std::strtoll(word->c_str(), &end, 10);
+  if (end == word->c_str() || *end) {
+    in.hand_back(*word);
+    return NO_NUMBER;
+  }
+  if (errno || x < low || x > high) return NUMBER_REFUSED;
+  *v = static_cast<int>(x);
+  return NUMBER_TAKEN;
+}
+
+// A word read for a value, or what stood in its place: the end of the file.
+std::string as_read(const std::string& word) { return word.empty() ? "(end of file)" : word; }
+
+// Says that the value of what (a key, or a table entry) was not taken, with the words read for it.
+void say_refused(const std::string& what, const std::string& words) {
+  std::printf("Error (value refused in SCORES_FILE, default kept): %s %s\n", what.c_str(),
+              words.c_str());
+}
+
+constexpr long long FLAG_LOW = INT32_MIN;
+constexpr long long FLAG_HIGH = INT32_MAX;
+
+// Reads a scalar key's value and learn flag into entry k; both keep their defaults, with a line
+// that says so, unless both are numbers the entry accepts.
+void read_scalar(score_words& in, int k) {
+  std::string value_word, flag_word;
+  int v = 0, flag = 0;
+  const number_read value = next_int(in, entry_low(k), entry_high(k), &v, &value_word);
+  if (value == NO_NUMBER) {
+    say_refused(SCORE_KEYS[k].key, as_read(value_word));
+    return;
+  }
+  const number_read flag_read = next_int(in, FLAG_LOW, FLAG_HIGH, &flag, &flag_word);
+  if (value == NUMBER_REFUSED || flag_read != NUMBER_TAKEN) {
+    say_refused(SCORE_KEYS[k].key, value_word + " " + as_read(flag_word));
+    return;
+  }
+  scores[k] = v;
+  lscores[k] = flag;
+}
+
+// Reads the table flag and the 24 tables behind it. A number outside an entry's range keeps that
+// entry's default; a word that is no number ends the tables there (it is read again as a word).
+void read_tables(score_words& in) {
+  std::string w;
+  int flag = 0;
+  const number_read flag_read = next_int(in, FLAG_LOW, FLAG_HIGH, &flag, &w);
+  if (flag_read != NUMBER_TAKEN) {
+    say_refused("PIECE_TABLES", as_read(w));
+    return;
+  }
+  for (int t = 0; t < TABLES; t++) {
+    for (int j = 0; j < 3; j++)
+      if (in.next(w) != 1) return;
+    for (int i = 0; i < 64; i++) {
+      const int k = SCORE_SCALARS + t * 64 + i;
+      int v = 0;
+      const number_read got = next_int(in, entry_low(k), entry_high(k), &v, &w);
+      if (got == NUMBER_TAKEN) {
+        scores[k] = v;
+        lscores[k] = flag;
+        continue;
+      }
+      say_refused(std::string(PIECE_NAMES[t / 4 + 1]) + " STAGE_" + std::to_string(t % 4) +
+                      " entry " + std::to_string(i),
+                  as_read(w));
+      if (got == NO_NUMBER) return;
+    }
+  }
+}
+
+// Reads the words of in into the vector until the end, a word or comment too long to read, or
+// the size limit. Returns the version read (0 when none).
+float read_words(std::istream& file) {
+  score_words in(file);
+  float version = 0;
+  std::string w;
+  while (in.next(w) == 1) {
+    if (w[0] == '#') {
+      in.skip_line();
+    } else if (w == "VERSION") {
+      // A version that is no number leaves the version unread; its word is read again.
+      if (in.next(w) != 1) break;
+      char* end = nullptr;
+      const float x = std::strtof(w.c_str(), &end);
+      if (end != w.c_str() && !*end) version = x;
+      else in.hand_back(w);
+    } else if (w == "PIECE_TABLES") {
+      read_tables(in);
+    } else {
+      const int k = score_key_index(w.c_str());
+      if (k >= 0) read_scalar(in, k);
+    }
+  }
+  if (in.over_limit()) std::printf("Error (SCORES_FILE longer than 1 MB): the rest is not read\n");
   return version;
 }
 

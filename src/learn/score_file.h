@@ -14,8 +14,10 @@ extern char SCORES_FILE[4096];  // name of the score file, "score.par" unless se
 // replaces.
 void read_scores();
 // The reading itself, from any stream: fills the vector with the defaults, reads the words of in
-// until its end (or a word it cannot use), then either derives the working weights (returns 1)
-// or, when the file's version is not 6.1, says so and keeps the defaults (returns 0).
+// until its end (a read error, a word or comment too long to read, or 1 MB of text end it too),
+// then either derives the working weights (returns 1) or, when the file's version is not 6.1,
+// says so and keeps the defaults (returns 0). A value the vector refuses (not a number, or out of
+// its entry's range) is said in a line and keeps its entry's default; reading goes on after it.
 int read_scores(std::istream& in);
 
 // Replaces the score file with the vector through a temporary file and a rename: the file read

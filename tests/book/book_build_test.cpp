@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <map>
 
@@ -135,6 +140,29 @@ TEST_F(book_build, a_word_that_is_not_a_move_ends_the_counting_of_its_game_only)
   EXPECT_EQ(lookup(book, "d4 d5").score, 1);
 }
 
+TEST_F(book_build, only_legal_moves_are_counted_in_check_and_in_castling) {
+  struct legality_case { const char* pgn; size_t records; const char* last_counted; };
+  const legality_case cases[] = {
+      // 3. Bb5 gives check; a6 leaves it standing, so Ba4 and Nc6 are not counted either.
+      {"1. d4 d5 2. e4 e5 3. Bb5 a6 4. Ba4 Nc6 *", 5, "d4 d5 e4 e5 Bb5"},
+      // a6 leaves the king to be taken: no king capture, no moves without a king.
+      {"1. e4 f5 2. Qh5+ a6 3. Qxe8 Nf6 *", 3, "e4 f5 Qh5"},
+      // A way out of check is counted, and so is the game after it.
+      {"1. e4 f5 2. Qh5+ g6 3. Qxg6+ hxg6 4. d3 *", 7, "e4 f5 Qh5 g6 Qxg6 hxg6 d3"},
+      // The king went home: castling written as the king's two steps has no right left.
+      {"1. e4 e5 2. Nf3 Nc6 3. Bc4 Bc5 4. Ke2 Ke7 5. Ke1 Ke8 6. e1g1 Nf6 *", 10,
+       "e4 e5 Nf3 Nc6 Bc4 Bc5 Ke2 Ke7 Ke1 Ke8"},
+      {"1. e4 e5 2. Nf3 Nc6 3. Bc4 Bc5 4. e1g1 Nf6 *", 8, "e4 e5 Nf3 Nc6 Bc4 Bc5 O-O Nf6"},
+  };
+  for (const legality_case& c : cases) {
+    SCOPED_TRACE(c.pgn);
+    const std::string book = file("legal.dat");
+    ASSERT_TRUE(build(std::string("[Event \"x\"]\n") + c.pgn + "\n", book, main_book(40, 1)));
+    EXPECT_EQ(read_book(book).size(), c.records);
+    EXPECT_EQ(lookup(book, c.last_counted).score, 1);
+  }
+}
+
 TEST_F(book_build, every_game_of_debians_eco_file_is_read) {
   const std::string eco = "/usr/share/pgn-extract/eco.pgn";
   if (!fs::exists(eco)) GTEST_SKIP() << "pgn-extract is not installed";
@@ -219,6 +247,33 @@ TEST_F(book_build, chunk_size_does_not_change_the_book_and_matches_a_direct_coun
   }
 }
 
+// The progress lines: one for every counted move whose slot is a non-zero multiple of 1000,
+// whether the slot is new or found again.
+TEST_F(book_build, a_progress_line_comes_with_every_count_in_a_slot_of_a_thousand) {
+  const std::string pgn = random_games_pgn(11, 120, 30);
+  auto progress_lines = [&](const std::string& text) {
+    std::string printed;
+    EXPECT_TRUE(build(text, file("progress.dat"), main_book(40, 1), &printed));
+    std::vector<std::string> lines;
+    std::istringstream in(printed);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("Adding ", 0) == 0) lines.push_back(line);
+    return lines;
+  };
+  const std::vector<std::string> once = progress_lines(pgn);
+  ASSERT_FALSE(once.empty());
+  EXPECT_EQ(once[0].rfind("Adding 1000th record to chunk 1, ", 0), 0u) << once[0];
+  EXPECT_EQ(once[0].substr(once[0].size() - 6), "% done") << once[0];
+  const std::vector<std::string> twice = progress_lines(pgn + pgn);
+  ASSERT_EQ(twice.size(), 2 * once.size());
+  // The second reading finds the same slots again, further on in the input.
+  for (size_t i = 0; i < once.size(); i++) {
+    const std::string head = once[i].substr(0, once[i].find(','));
+    EXPECT_EQ(twice[i].substr(0, twice[i].find(',')), head);
+    EXPECT_EQ(twice[once.size() + i].substr(0, twice[once.size() + i].find(',')), head);
+  }
+}
+
 TEST_F(book_build, scores_of_one_key_in_two_chunks_add_up_to_the_cap) {
   // 40,000 games of 1. e4 in each of two chunks (a new position fills each buffer in between).
   std::string pgn;
@@ -277,6 +332,87 @@ TEST_F(book_build, a_failed_build_writes_nothing_and_leaves_the_old_book_whole) 
   setenv("TMPDIR", tmp.path().c_str(), 1);
   EXPECT_EQ(read_bytes(book), before);
   for (const std::string& e : dir.entries()) EXPECT_TRUE(e == "old.dat" || e == "taken") << e;
+}
+
+// The book replaces the file its name leads to: a symbolic link stays a link, a replaced book
+// keeps its mode, and a new one gets the default mode.
+TEST_F(book_build, the_book_replaces_the_file_a_link_leads_to_and_keeps_its_mode) {
+  struct output_case { const char* what; bool link; mode_t mode; };  // mode 0: none before
+  const output_case cases[] = {
+      {"plain file", false, 0644}, {"mode 600", false, 0600}, {"link", true, 0640}, {"missing", false, 0},
+  };
+  const mode_t mask = umask(0);
+  umask(mask);
+  for (const output_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(file("shared"));
+    fs::remove(file("book.dat"));
+    fs::create_directory(file("shared"));
+    const std::string data = c.link ? file("shared/real.dat") : file("book.dat");
+    if (c.mode) {
+      write_book(data, {record(1, 1)});
+      ASSERT_EQ(chmod(data.c_str(), c.mode), 0);
+    }
+    if (c.link) fs::create_symlink("shared/real.dat", file("book.dat"));
+    ASSERT_TRUE(build("[Event \"x\"]\n1. e4 e5 *\n", file("book.dat"), main_book(40, 1)));
+    EXPECT_EQ(fs::is_symlink(file("book.dat")), c.link);
+    EXPECT_EQ(read_book(data).size(), 2u);
+    EXPECT_EQ(lookup(data, "e4").score, 1);
+    struct stat st;
+    ASSERT_EQ(stat(data.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, c.mode ? c.mode : 0666 & ~mask);
+    for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  }
+}
+
+// SIGTERM or SIGHUP during a build removes the chunk folder and ends the process by the signal;
+// the old book stays whole. The build runs in a child that reads its PGN from a pipe, so that it
+// is caught with its chunks on disk.
+TEST_F(book_build, a_build_ended_by_a_signal_leaves_nothing_behind) {
+  const std::string book = file("old.dat");
+  write_book(book, {record(1, 1), record(2, 2)});
+  const std::string before = read_bytes(book);
+  // More than the builder's first read of 64 KB, so that it counts, then waits for the rest.
+  std::string pgn;
+  const std::string games = random_games_pgn(5, 40, 20);
+  while (pgn.size() < 80000) pgn += games;
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    int feed[2];
+    ASSERT_EQ(pipe(feed), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(feed[1]);
+      if (!std::freopen("/dev/null", "w", stdout)) _exit(2);
+      std::FILE* in = fdopen(feed[0], "rb");
+      build_options o = main_book(40, 1);
+      o.buffer_records = 16;
+      o.max_chunks = 100000;
+      build_book_from(in, 0, book, start_position(), o);
+      _exit(0);
+    }
+    close(feed[0]);
+    ASSERT_EQ(write(feed[1], pgn.data(), pgn.size()), ssize_t(pgn.size()));
+    // The child waits for more input with its chunks written.
+    bool chunks = false;
+    for (int i = 0; i < 500 && !chunks; i++) {
+      for (const auto& e : fs::recursive_directory_iterator(tmp.path()))
+        if (e.path().filename().string().rfind("temp_bk.", 0) == 0) chunks = true;
+      if (!chunks) usleep(10000);
+    }
+    EXPECT_TRUE(chunks);
+    kill(child, sig);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(feed[1]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_TRUE(tmp.entries().empty());
+    EXPECT_EQ(read_bytes(book), before);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"old.dat"});
+  }
 }
 
 TEST_F(book_build, an_input_without_moves_gives_an_empty_book) {
@@ -401,6 +537,30 @@ TEST(pgn_moves, every_legal_move_reads_back_from_its_san_and_coordinates) {
     }
   }
   EXPECT_GT(checked, 20000);
+  // In check: only the evasions read, and a piece pinned to its king does not make the text of
+  // the other piece that may interpose ambiguous.
+  game.setboard("4r2k/8/8/6N1/1b6/8/P2N4/4K3", 'w', "-", "-");
+  const position in_check = game.pos;
+  ASSERT_TRUE(in_check.check);
+  struct evasion_case { const char* text; const char* legal_as; };
+  const evasion_case evasions[] = {
+      {"Ne4", "g5e4"}, {"Nge4", "g5e4"}, {"Nde4", nullptr}, {"Nf3", nullptr},
+      {"a3", nullptr},  {"Ke2", nullptr},  {"Kf2", "e1f2"},  {"Kd1", "e1d1"},
+  };
+  for (const evasion_case& c : evasions) {
+    SCOPED_TRACE(c.text);
+    position got;
+    const move read = read_pgn_move(in_check, c.text, &got);
+    if (!c.legal_as) {
+      EXPECT_TRUE(read.is_null());
+      continue;
+    }
+    char coordinates[8];
+    coordinate_text(read, coordinates);
+    EXPECT_STREQ(coordinates, c.legal_as);
+    EXPECT_FALSE(got.attacked(got.plist[WHITE][KING][1], BLACK));
+  }
+
   position s = start_position();
   position got;
   for (const char* bad : {"", "e5", "Zz9", "e9", "Nf", "exd", "Ke2", "O-O", "Nb1c3x", "e2e5", "Qd1d3",

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "../control/stdin_feed.h"
@@ -102,6 +104,34 @@ TEST_F(book_edit, insertions_land_in_key_order_at_either_end_and_everything_is_s
   std::fclose(f);
   EXPECT_EQ(dir.entries().size(), 1u);  // no temporary file left
   EXPECT_FALSE(insert_book_record(dir.file("missing.dat"), record(1, 1)));
+}
+
+// A book reached through a symbolic link: an insertion replaces the file the link leads to and
+// keeps its mode, so that the link and a later in-place edit of the same name go to one file.
+TEST_F(book_edit, a_book_behind_a_link_stays_one_file_through_insertions_and_edits) {
+  fs::create_directory(dir.file("shared"));
+  const std::string real = dir.file("shared/real.dat");
+  books({record(key_after("e4"), 30), record(key_after("d4"), 70)});
+  fs::rename(book, real);
+  ASSERT_EQ(chmod(real.c_str(), 0600), 0);
+  const std::string link = dir.file("link.dat");
+  fs::create_symlink("shared/real.dat", link);
+  run("", link + "\nNf3\ny\n5\n0\ne4\n0\ny\n50\n1\n12\n10\n0\n");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::file_size(real), 48u);
+  struct stat st;
+  ASSERT_EQ(stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  std::FILE* f = std::fopen(real.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  book_rec r;
+  ASSERT_TRUE(find_key(key_after("Nf3"), 3, &r, f));
+  EXPECT_EQ(r.score, 5);
+  ASSERT_TRUE(find_key(key_after("e4"), 3, &r, f));
+  EXPECT_EQ(r.score, 70);  // 50 % of a total of 100 with 70 elsewhere
+  std::fclose(f);
+  for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
 TEST_F(book_edit, out_of_range_answers_are_refused_or_limited_and_a_zero_total_lists_zero) {

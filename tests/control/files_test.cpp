@@ -1,14 +1,21 @@
 #include "control/files.h"
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -19,10 +26,7 @@ class replace_file_test : public testing::Test {
     ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
     dir = pattern + "/";
   }
-  void TearDown() override {
-    for (const char* name : {"target", "temp"}) std::remove((dir + name).c_str());
-    rmdir(dir.c_str());
-  }
+  void TearDown() override { fs::remove_all(dir); }
   void put(const std::string& name, const std::string& text) {
     std::ofstream(dir + name, std::ios::binary) << text;
   }
@@ -56,6 +60,192 @@ TEST_F(replace_file_test, a_failed_move_reports_it_and_leaves_the_target_whole) 
   put("target", "old");
   EXPECT_FALSE(replace_file(dir + "temp", dir + "target"));
   EXPECT_EQ(get("target"), "old");
+}
+
+mode_t mode_of(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : mode_t(0);
+}
+
+// The mode a new file gets from the process's file-creation mask.
+mode_t default_mode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// Each case sets up target (an old file, links) and a temporary file beside it, replaces, and looks
+// at the file the data should be in, the link that should stay a link, and the mode.
+TEST_F(replace_file_test, links_are_kept_and_modes_pass_to_the_new_file) {
+  struct link_case {
+    const char* what;
+    void (*links)(const std::string& dir);  // makes the links, or null
+    const char* data_in;   // the file the new contents land in (folder "shared" exists)
+    const char* link;      // a name that must still be a symbolic link, or null
+    bool old;              // data_in holds an old file of the case's mode before
+    mode_t mode;           // the mode of data_in afterwards; 0: the default mode
+  };
+  const link_case cases[] = {
+      {"plain file", nullptr, "target", nullptr, true, 0640},
+      {"mode 600", nullptr, "target", nullptr, true, 0600},
+      {"missing file", nullptr, "target", nullptr, false, 0},
+      {"relative link into another folder",
+       [](const std::string& d) { fs::create_symlink("shared/real", d + "target"); },
+       "shared/real", "target", true, 0604},
+      {"absolute link to a link",
+       [](const std::string& d) {
+         fs::create_symlink("real", d + "shared/middle");
+         fs::create_symlink(d + "shared/middle", d + "target");
+       },
+       "shared/real", "target", true, 0600},
+      {"link that leads nowhere yet",
+       [](const std::string& d) { fs::create_symlink("shared/real", d + "target"); },
+       "shared/real", "target", false, 0},
+  };
+  for (const link_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir);
+    fs::create_directories(dir + "shared");
+    if (c.old) {
+      put(c.data_in, "old");
+      ASSERT_EQ(chmod((dir + c.data_in).c_str(), c.mode), 0);
+    }
+    if (c.links) c.links(dir);
+    put("temp", "new");
+    ASSERT_TRUE(replace_file(dir + "temp", dir + "target"));
+    EXPECT_EQ(get(c.data_in), "new");
+    EXPECT_EQ(get("temp"), "<none>");
+    if (c.link) {
+      EXPECT_TRUE(fs::is_symlink(dir + c.link));
+    }
+    EXPECT_EQ(mode_of(dir + c.data_in), c.mode ? c.mode : default_mode());
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  }
+}
+
+TEST_F(replace_file_test, what_is_no_regular_file_is_not_replaced) {
+  fs::create_directory(dir + "folder");
+  fs::create_symlink(dir + "folder", dir + "to_folder");
+  fs::create_symlink("/dev/null", dir + "to_device");
+  fs::create_symlink("loop_b", dir + "loop_a");
+  fs::create_symlink("loop_a", dir + "loop_b");
+  for (const char* name : {"folder", "to_folder", "to_device", "loop_a"}) {
+    SCOPED_TRACE(name);
+    put("temp", "new");
+    EXPECT_FALSE(replace_file(dir + "temp", dir + name));
+    EXPECT_EQ(get("temp"), "new");
+  }
+  EXPECT_TRUE(fs::is_directory(dir + "folder"));
+  EXPECT_TRUE(fs::is_symlink(dir + "to_folder"));
+  EXPECT_TRUE(fs::is_symlink(dir + "to_device"));
+  EXPECT_TRUE(fs::is_empty(dir + "folder"));
+}
+
+// A link to another file system: the file there is replaced through a copy beside it.
+TEST_F(replace_file_test, a_link_to_another_file_system_is_replaced_through_a_copy_there) {
+  const std::string other_base = "/dev/shm";
+  struct stat here, there;
+  if (stat(dir.c_str(), &here) != 0 || stat(other_base.c_str(), &there) != 0 ||
+      here.st_dev == there.st_dev || access(other_base.c_str(), W_OK) != 0)
+    GTEST_SKIP() << "no second writable file system";
+  std::string pattern = other_base + "/corvane-files-XXXXXX";
+  ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+  const std::string other = pattern + "/";
+  std::ofstream(other + "real") << "old";
+  chmod((other + "real").c_str(), 0600);
+  fs::create_symlink(other + "real", dir + "target");
+  put("temp", std::string(200000, 'n'));
+  const bool replaced = replace_file(dir + "temp", dir + "target");
+  std::ifstream in(other + "real", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  const mode_t mode = mode_of(other + "real");
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(other)) left.push_back(e.path().filename().string());
+  fs::remove_all(other);
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(text.str(), std::string(200000, 'n'));
+  EXPECT_EQ(mode, mode_t(0600));
+  EXPECT_EQ(left, std::vector<std::string>{"real"});
+  EXPECT_EQ(get("temp"), "<none>");
+  EXPECT_TRUE(fs::is_symlink(dir + "target"));
+}
+
+// The owner passes where the process may give files away (it may when it runs as root).
+TEST_F(replace_file_test, the_owner_passes_where_the_process_may_set_it) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give files away";
+  put("target", "old");
+  ASSERT_EQ(chown((dir + "target").c_str(), 4321, 4322), 0);
+  put("temp", "new");
+  ASSERT_TRUE(replace_file(dir + "temp", dir + "target"));
+  struct stat st;
+  ASSERT_EQ(stat((dir + "target").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, uid_t(4321));
+  EXPECT_EQ(st.st_gid, gid_t(4322));
+}
+
+// A child process that names files for removal, says it is ready on a pipe and waits; the
+// signal then ends it. Returns the child's wait status.
+int run_until_signal(const std::string& dir, int sig, bool ignore_first, bool end_job_first) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ready[0]);
+    if (ignore_first) signal(sig, SIG_IGN);
+    begin_signal_cleanup();
+    fs::create_directory(dir + "chunks");
+    cleanup_folder_on_signal(dir + "chunks", "temp_bk.");
+    for (int n = 1; n <= 12; n++) {
+      cleanup_numbered_on_signal(n);
+      std::ofstream(dir + "chunks/temp_bk." + std::to_string(n)) << n;
+    }
+    std::ofstream(dir + "book.tmp1") << "partial";
+    const int slot = cleanup_file_on_signal(dir + "book.tmp1");
+    std::ofstream(dir + "book.tmp2") << "partial";
+    forget_file_on_signal(cleanup_file_on_signal(dir + "book.tmp2"));
+    if (slot < 0) _exit(3);
+    if (end_job_first) end_signal_cleanup();
+    if (write(ready[1], "r", 1) != 1) _exit(4);
+    for (int i = 0; i < 600; i++) pause();
+    _exit(0);
+  }
+  close(ready[1]);
+  char c;
+  const bool got = read(ready[0], &c, 1) == 1;
+  close(ready[0]);
+  kill(child, sig);
+  int status = 0;
+  if (got && ignore_first) {
+    usleep(200000);
+    EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "an ignored signal ended the job";
+    kill(child, SIGKILL);
+  }
+  waitpid(child, &status, 0);
+  return status;
+}
+
+TEST_F(replace_file_test, a_signal_during_a_job_removes_its_files_and_ends_the_process) {
+  struct signal_case { int sig; bool ignored, job_ended; bool removed; int ended_by; };
+  const signal_case cases[] = {
+      {SIGTERM, false, false, true, SIGTERM},
+      {SIGHUP, false, false, true, SIGHUP},
+      {SIGHUP, true, false, false, SIGKILL},    // an ignored hang-up stays ignored
+      {SIGTERM, false, true, false, SIGTERM},   // after the job nothing is removed
+  };
+  for (const signal_case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "signal " << c.sig << (c.ignored ? " ignored" : "")
+                                    << (c.job_ended ? " after the job" : ""));
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    const int status = run_until_signal(dir, c.sig, c.ignored, c.job_ended);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), c.ended_by);
+    EXPECT_EQ(fs::exists(dir + "chunks"), !c.removed);
+    EXPECT_EQ(fs::exists(dir + "book.tmp1"), !c.removed);
+    EXPECT_TRUE(fs::exists(dir + "book.tmp2"));  // named, then forgotten
+  }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "control/control.h"
+#include "control/files.h"
+#include "odd_streams.h"
 #include "control/settings.h"
 #include "eval/eval.h"
 
@@ -219,6 +221,49 @@ TEST_F(param_file, bad_values_and_long_lines_are_skipped_and_reading_goes_on) {
             "Error (bad value in search.par): LOG\n"
             "Error (bad value in search.par): HASH\n"
             "Error (bad value in search.par): EGTB_PATH\n");
+}
+
+// A file that never ends is read up to 1 MB, with one line that says so; the keys before the
+// limit are taken. A read error ends the file as its end does.
+TEST_F(param_file, a_file_that_never_ends_or_fails_to_read_ends_reading) {
+  struct stream_case {
+    const char* what;
+    std::string head, repeated;
+    const char* says;
+  };
+  const std::string limit_line = "Error (search.par longer than 1 MB): the rest is not read\n";
+  const stream_case cases[] = {
+      {"zeros", "NULL_MOVE 0\n", std::string(4096, '\0'), limit_line.c_str()},
+      {"noise", "NULL_MOVE 0\n", "x7#\xff LOG 1 q\x01 ", limit_line.c_str()},
+      {"blank lines", "NULL_MOVE 0\n", "\n", limit_line.c_str()},
+  };
+  for (const stream_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NULL_MOVE = 1;
+    endless_buf buf(c.head + c.repeated);
+    std::istream in(&buf);
+    testing::internal::CaptureStdout();
+    read_params(in);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.says);
+    EXPECT_EQ(NULL_MOVE, 0);
+    EXPECT_LE(buf.handed_out(), SETTINGS_FILE_LIMIT + 8192);
+  }
+  // Exactly 1 MB is read whole, without a word.
+  std::string full = "NULL_MOVE 0\n";
+  full += std::string(size_t(SETTINGS_FILE_LIMIT) - full.size() - 6, '\n') + "LOG 1\n";
+  ASSERT_EQ(int64_t(full.size()), SETTINGS_FILE_LIMIT);
+  testing::internal::CaptureStdout();
+  read(full);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(logging, 1);
+
+  NULL_MOVE = 1;
+  failing_buf failing("NULL_MOVE 0 LOG");
+  std::istream in(&failing);
+  testing::internal::CaptureStdout();
+  read_params(in);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(NULL_MOVE, 0);
 }
 
 }  // namespace

@@ -127,6 +127,22 @@ TEST_F(console, parameter_file_in_the_program_directory_is_found_from_elsewhere)
   quit(*e);
 }
 
+// A parameter file that never ends (a link to a device) is read up to 1 MB; start-up says so
+// and goes on.
+TEST_F(console, a_parameter_file_that_never_ends_is_cut_with_a_message) {
+  for (const char* device : {"/dev/zero", "/dev/urandom"}) {
+    SCOPED_TRACE(device);
+    fs::remove(dir_ + "/search.par");
+    fs::create_symlink(device, dir_ + "/search.par");
+    auto e = start();
+    e->expect(WHITE1);
+    EXPECT_NE(e->output().find("Error (search.par longer than 1 MB): the rest is not read\n"),
+              std::string::npos)
+        << e->output();
+    quit(*e);
+  }
+}
+
 TEST_F(console, logging_writes_numbered_logs_of_prompts_and_words) {
   const std::string header =
       "===============================\n=\n= Log file for Corvane v6.70b\n=\n"

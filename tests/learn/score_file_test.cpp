@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "control/files.h"
+#include "control/odd_streams.h"
 #include "control/settings.h"
 #include "eval/eval.h"
 #include "learn/learn_fixture.h"
@@ -128,72 +130,172 @@ struct read_case {
   int knight;          // KNIGHT_VALUE entry afterwards
   int knight_flag;
   int bishop;          // BISHOP_VALUE entry afterwards
+  std::string says;    // the lines printed before any wrong-version line
 };
 
 std::string with_version(const std::string& rest) { return "VERSION 6.1\n" + rest; }
+
+const std::string REFUSED = "Error (value refused in SCORES_FILE, default kept): ";
 
 TEST_F(score_file, reading_table) {
   std::string g = golden();
   std::string v62 = g;
   v62.replace(v62.find("VERSION 6.1"), 11, "VERSION 6.2");
-  const std::string cut_in_tables = g.substr(0, g.size() - 500);
+  const std::string cut_in_tables =
+      g.substr(0, g.find("#PIECE_TAB: KING STAGE_3")) + "#PIECE_TAB: KING STAGE_3\n   1 ";
   const read_case cases[] = {
-      {"only the version", with_version(""), true, 4580, 1, 4890},
-      {"one key", with_version("KNIGHT_VALUE 4700 0\n"), true, 4700, 0, 4890},
+      {"only the version", with_version(""), true, 4580, 1, 4890, ""},
+      {"one key", with_version("KNIGHT_VALUE 4700 0\n"), true, 4700, 0, 4890, ""},
       {"keys before the version, in any order",
-       "BISHOP_VALUE 5000 1 KNIGHT_VALUE 4700 1\nVERSION 6.1", true, 4700, 1, 5000},
+       "BISHOP_VALUE 5000 1 KNIGHT_VALUE 4700 1\nVERSION 6.1", true, 4700, 1, 5000, ""},
       {"a key given twice keeps the later values",
-       with_version("KNIGHT_VALUE 4700 0\nKNIGHT_VALUE 4600 1\n"), true, 4600, 1, 4890},
+       with_version("KNIGHT_VALUE 4700 0\nKNIGHT_VALUE 4600 1\n"), true, 4600, 1, 4890, ""},
       {"unknown words and their numbers are skipped",
-       with_version("FOO 12 13 KNIGHT_VALUE 4700 0 #PIECE_TAB: x\n"), true, 4700, 0, 4890},
-      {"the whole golden file", g, true, 4580, 1, 4890},
-      {"version 6.2", v62, false, 4580, 1, 4890},
-      {"no version", "KNIGHT_VALUE 4700 0\n", false, 4580, 1, 4890},
-      {"empty", "", false, 4580, 1, 4890},
-      {"version at the end of the input", "KNIGHT_VALUE 4700 0 VERSION", false, 4580, 1, 4890},
-      {"version not a number", "VERSION x.y\nKNIGHT_VALUE 4700 0\n", false, 4580, 1, 4890},
-      // Reading stops at a value it cannot use and keeps what it read before.
+       with_version("FOO 12 13 KNIGHT_VALUE 4700 0 #PIECE_TAB: x\n"), true, 4700, 0, 4890, ""},
+      {"the whole golden file", g, true, 4580, 1, 4890, ""},
+      {"version 6.2", v62, false, 4580, 1, 4890, ""},
+      {"no version", "KNIGHT_VALUE 4700 0\n", false, 4580, 1, 4890, ""},
+      {"empty", "", false, 4580, 1, 4890, ""},
+      {"version at the end of the input", "KNIGHT_VALUE 4700 0 VERSION", false, 4580, 1, 4890, ""},
+      {"version not a number", "VERSION x.y\nKNIGHT_VALUE 4700 0\n", false, 4580, 1, 4890, ""},
+      // A value that is refused keeps its key's default, says so, and reading goes on; a word
+      // that is no number is read again as a word, so a key in its place is read.
+      {"a refused value before a valid key",
+       with_version("KING_VALUE 400000 1\nKNIGHT_VALUE 4700 0\n"), true, 4700, 0, 4890,
+       REFUSED + "KING_VALUE 400000 1\n"},
       {"not a number", with_version("BISHOP_VALUE 5000 1\nKNIGHT_VALUE abc 0\n"), true, 4580,
-       1, 5000},
+       1, 5000, REFUSED + "KNIGHT_VALUE abc\n"},
       {"a number with a tail", with_version("KNIGHT_VALUE 4700x 0\nBISHOP_VALUE 5000 1\n"),
-       true, 4580, 1, 4890},
+       true, 4580, 1, 5000, REFUSED + "KNIGHT_VALUE 4700x\n"},
+      {"a value missing before the next key",
+       with_version("KNIGHT_VALUE\nBISHOP_VALUE 5000 1\n"), true, 4580, 1, 5000,
+       REFUSED + "KNIGHT_VALUE BISHOP_VALUE\n"},
       {"a flag that is not a number", with_version("KNIGHT_VALUE 4700 one\nBISHOP_VALUE 5000 1"),
-       true, 4700, 1, 4890},
-      {"beyond int", with_version("KNIGHT_VALUE 99999999999 1\n"), true, 4580, 1, 4890},
-      {"beyond the piece-value range", with_version("KNIGHT_VALUE 300010 1\n"), true, 4580, 1,
-       4890},
+       true, 4580, 1, 5000, REFUSED + "KNIGHT_VALUE 4700 one\n"},
+      {"beyond int", with_version("KNIGHT_VALUE 99999999999 1\n"), true, 4580, 1, 4890,
+       REFUSED + "KNIGHT_VALUE 99999999999 1\n"},
+      {"beyond the piece-value range", with_version("KNIGHT_VALUE 300010 1\nBISHOP_VALUE 5000 0"),
+       true, 4580, 1, 5000, REFUSED + "KNIGHT_VALUE 300010 1\n"},
+      {"a flag beyond int", with_version("KNIGHT_VALUE 4700 4294967296\n"), true, 4580, 1, 4890,
+       REFUSED + "KNIGHT_VALUE 4700 4294967296\n"},
+      {"a refused value in a file of the wrong version", "KNIGHT_VALUE 300010 1\n", false, 4580,
+       1, 4890, REFUSED + "KNIGHT_VALUE 300010 1\n"},
+      // Reading ends at a comment or word too long to take in, keeping what it read before.
       {"a comment too long to skip",
        with_version("# " + std::string(300, 'x') + "\nKNIGHT_VALUE 4700 0\n"), true, 4580, 1,
-       4890},
+       4890, ""},
       {"a word too long to read",
-       with_version(std::string(5000, 'A') + " KNIGHT_VALUE 4700 0\n"), true, 4580, 1, 4890},
-      {"the end of the input inside a key", with_version("KNIGHT_VALUE 4700"), true, 4700, 1,
-       4890},
-      {"the end of the input inside the tables", cut_in_tables, true, 4580, 1, 4890},
+       with_version(std::string(5000, 'A') + " KNIGHT_VALUE 4700 0\n"), true, 4580, 1, 4890, ""},
+      {"the end of the input inside a key", with_version("KNIGHT_VALUE 4700"), true, 4580, 1,
+       4890, REFUSED + "KNIGHT_VALUE 4700 (end of file)\n"},
+      {"the end of the input after a key", with_version("BISHOP_VALUE 5000 1 KNIGHT_VALUE"), true,
+       4580, 1, 5000, REFUSED + "KNIGHT_VALUE (end of file)\n"},
+      {"the end of the input inside the tables", cut_in_tables, true, 4580, 1, 4890,
+       REFUSED + "KING STAGE_3 entry 1 (end of file)\n"},
       {"a comment without a line end", with_version("KNIGHT_VALUE 4700 0 # the end"), true,
-       4700, 0, 4890},
+       4700, 0, 4890, ""},
   };
   for (const read_case& c : cases) {
     SCOPED_TRACE(c.what);
     int accepted = -1;
     const std::string out = read_text(c.text, &accepted);
     EXPECT_EQ(accepted, c.accepted ? 1 : 0);
-    EXPECT_EQ(out, c.accepted ? "" : WRONG_VERSION);
+    EXPECT_EQ(out, c.says + (c.accepted ? "" : WRONG_VERSION));
     EXPECT_EQ(scores[2], c.knight);
     EXPECT_EQ(lscores[2], c.knight_flag);
     EXPECT_EQ(scores[3], c.bishop);
     EXPECT_EQ(value[KNIGHT], c.knight / 10);
     EXPECT_EQ(value[BISHOP], c.bishop / 10);
     EXPECT_EQ(scores[0], 1000);
+    EXPECT_EQ(scores[1], 100000);
     restore_defaults();
   }
 }
 
 TEST_F(score_file, a_pawn_must_stay_worth_something) {
-  EXPECT_EQ(read_text(with_version("PAWN_VALUE 5 0\nKNIGHT_VALUE 4700 0")), "");
+  EXPECT_EQ(read_text(with_version("PAWN_VALUE 5 0\nKNIGHT_VALUE 4700 0")),
+            REFUSED + "PAWN_VALUE 5 0\n");
   EXPECT_EQ(scores[0], 1000);
+  EXPECT_EQ(lscores[0], 0);
   EXPECT_EQ(value[PAWN], 100);
-  EXPECT_EQ(scores[2], 4580);  // reading stopped at the bad value
+  EXPECT_EQ(scores[2], 4700);  // reading went on after the refused value
+}
+
+// In the tables a number out of range keeps its entry's default and the next entry is read; a
+// word that is no number ends the tables, and is read again as a word.
+TEST_F(score_file, refused_table_entries_keep_their_defaults) {
+  const int kept = scores[table_entry(PAWN, 0, 1)];
+  std::string g = golden();
+  g.replace(g.find("#PIECE_TAB: PAWN STAGE_0\n   0    0"), 34,
+            "#PIECE_TAB: PAWN STAGE_0\n   70 99999999");
+  g.replace(g.find("#PIECE_TAB: QUEEN STAGE_0\n"), 26,
+            "#PIECE_TAB: QUEEN STAGE_0\nKNIGHT_VALUE 4700 0\n");
+  EXPECT_EQ(read_text(g), REFUSED + "PAWN STAGE_0 entry 1 99999999\n" + REFUSED +
+                              "QUEEN STAGE_0 entry 0 KNIGHT_VALUE\n");
+  EXPECT_EQ(scores[table_entry(PAWN, 0, 0)], 70);
+  EXPECT_EQ(scores[table_entry(PAWN, 0, 1)], kept);
+  EXPECT_EQ(scores[2], 4700);
+  EXPECT_EQ(proto_piece_sq[0][PAWN][0], 7);
+  restore_defaults();
+  // A table flag that is no number leaves every table at its default; the tables' numbers are
+  // then words of no key.
+  g = golden();
+  g.replace(g.find("PIECE_TABLES 1"), 14, "PIECE_TABLES no");
+  g.replace(g.find("#PIECE_TAB: PAWN STAGE_0\n   0"), 29, "#PIECE_TAB: PAWN STAGE_0\n  70");
+  EXPECT_EQ(read_text(g), REFUSED + "PIECE_TABLES no\n");
+  EXPECT_EQ(scores[table_entry(PAWN, 0, 0)], 0);
+}
+
+// A file that never ends is read up to 1 MB, with a line that says so; a read error ends the
+// file as its end does. Either way the version test decides as for any other file.
+TEST_F(score_file, a_file_that_never_ends_or_fails_to_read_ends_reading) {
+  const std::string limit_line = "Error (SCORES_FILE longer than 1 MB): the rest is not read\n";
+  struct stream_case { const char* what; std::string text; bool accepted; };
+  const stream_case cases[] = {
+      {"comment lines", with_version("KNIGHT_VALUE 4700 0\n# more\n"), true},
+      {"numbers", with_version("KNIGHT_VALUE 4700 0\n") + "1 ", true},
+      {"zeros without a version", std::string(64, '\0'), false},
+  };
+  for (const stream_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    endless_buf buf(c.text);
+    std::istream in(&buf);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(read_scores(in), c.accepted ? 1 : 0);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    if (c.accepted) {
+      EXPECT_EQ(printed, limit_line);
+      EXPECT_EQ(scores[2], 4700);
+    } else {
+      EXPECT_EQ(printed.substr(printed.size() - std::strlen(WRONG_VERSION)), WRONG_VERSION);
+    }
+    EXPECT_LE(buf.handed_out(), SETTINGS_FILE_LIMIT + 4096);
+    restore_defaults();
+  }
+  failing_buf failing(with_version("KNIGHT_VALUE 4700 0\nBISHOP_VALUE 50"));
+  std::istream in(&failing);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(read_scores(in), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), REFUSED + "BISHOP_VALUE 50 (end of file)\n");
+  EXPECT_EQ(scores[2], 4700);
+  EXPECT_EQ(scores[3], 4890);
+}
+
+// A folder where the file should be reads as a file without a version: the defaults, the
+// wrong-version line, and the folder left as it is; writing it then fails with its message.
+TEST_F(score_file, a_folder_in_the_files_place_is_read_as_a_file_without_a_version) {
+  ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+  testing::internal::CaptureStdout();
+  read_scores();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), WRONG_VERSION);
+  EXPECT_EQ(scores[2], 4580);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(write_scores(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error(NoScoreFile)");
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_FALSE(exists(path + ".tmp"));
 }
 
 TEST_F(score_file, the_table_flag_sets_every_table_entry) {

@@ -238,7 +238,8 @@ TEST_F(learn_book_files, the_editor_works_on_signed_fields_and_scaled_scores) {
     printed = testing::internal::GetCapturedStdout();
   }
   EXPECT_NE(printed.find("  Move:    d4 play %: 27.8, gambit: 2"), std::string::npos) << printed;
-  EXPECT_NE(printed.find("  Move:    e4 play %: 72.1, gambit: 0"), std::string::npos) << printed;
+  // 161.051 / 223: the scaled score is divided whole, not its integer part.
+  EXPECT_NE(printed.find("  Move:    e4 play %: 72.2, gambit: 0"), std::string::npos) << printed;
   EXPECT_EQ(printed.find("Nf3 play"), std::string::npos) << printed;
   EXPECT_NE(printed.find(" raw score: 100 gambit flag: 0 wins: 5\n"), std::string::npos) << printed;
   EXPECT_NE(printed.find(" Enter gambit flag:  Enter book wins: \nEnter a move"), std::string::npos)
@@ -255,6 +256,20 @@ TEST_F(learn_book_files, the_editor_works_on_signed_fields_and_scaled_scores) {
   const std::string expected = dir.file("expected.dat");
   sorted_book(expected, want);
   EXPECT_EQ(read_bytes(book), read_bytes(expected));
+
+  // Scaled scores 1.1, 1 and 3.3 over the total of their integer parts, 5.
+  sorted_book(book, {learn_record(key_after("e4"), 1, 0, 1), learn_record(key_after("d4"), 1, 0, 0),
+                     learn_record(key_after("c4"), 3, 0, 1)});
+  {
+    stdin_feed feed(book + "\n0\n");
+    testing::internal::CaptureStdout();
+    edit_book(p.hcode, &p);
+    printed = testing::internal::GetCapturedStdout();
+  }
+  for (const char* line : {"  Move:    c4 play %:   66, gambit: 0",
+                           "  Move:    e4 play %:   22, gambit: 0",
+                           "  Move:    d4 play %:   20, gambit: 0"})
+    EXPECT_NE(printed.find(line), std::string::npos) << line << "\n" << printed;
 
   // Built scores reach 25,000,000: 99 % of the rest is worked out in 64 bits and held to 32.
   sorted_book(book, {learn_record(key_after("e4"), 25000000, 0, 0),
