@@ -41,9 +41,12 @@ const char* const LICENCE_TEXT =
     "Bitstream Vera is a trademark of Bitstream, Inc. DejaVu changes are in the public domain. "
     "Used under the Bitstream Vera font licence, which permits modified copies of the font "
     "software under another name.\n\n"
-    "This program is free software: you may use, copy, change and share it under the terms "
-    "of its licence. It comes WITHOUT ANY WARRANTY, without even the implied warranty of "
-    "MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE.";
+    "This program is free software: you can redistribute it and/or modify it under the terms "
+    "of the GNU General Public License as published by the Free Software Foundation, either "
+    "version 3 of the License, or (at your option) any later version. It is distributed in the "
+    "hope that it will be useful, but WITHOUT ANY WARRANTY; without even the implied warranty "
+    "of MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE. See the GNU General Public License "
+    "(the file COPYING) for more details.";
 
 std::string in_program_directory(const char* name) { return std::string(exec_path) + name; }
 
