@@ -89,36 +89,24 @@ def reduce(img, x0, y0, size, share):
 
 def chess_distance(inside):
     """For each cell, the chessboard distance to the nearest cell outside the set (0 outside);
-    the border of the image counts as outside."""
+    the border of the image counts as outside. Two passes: from the top left, each cell takes
+    its neighbours above and to the left into account, then from the bottom right those below
+    and to the right."""
     h, w = len(inside), len(inside[0])
-    big = h + w
-    d = [[big if cell else 0 for cell in row] for row in inside]
-    for y in range(h):
-        up = d[y - 1] if y > 0 else None
-        row = d[y]
-        for x in range(w):
-            if row[x]:
-                v = row[x - 1] + 1 if x > 0 else 1
-                if up is None:
+    d = [[h + w if cell else 0 for cell in row] for row in inside]
+    for ys, xs, step in ((range(h), range(w), -1), (range(h - 1, -1, -1), range(w - 1, -1, -1), 1)):
+        for y in ys:
+            near = d[y + step] if 0 <= y + step < h else None
+            row = d[y]
+            for x in xs:
+                if not row[x]:
+                    continue
+                v = row[x + step] + 1 if 0 <= x + step < w else 1
+                if near is None:
                     v = 1
                 else:
                     for xx in (x - 1, x, x + 1):
-                        n = up[xx] + 1 if 0 <= xx < w else 1
-                        if n < v:
-                            v = n
-                if v < row[x]:
-                    row[x] = v
-    for y in range(h - 1, -1, -1):
-        down = d[y + 1] if y < h - 1 else None
-        row = d[y]
-        for x in range(w - 1, -1, -1):
-            if row[x]:
-                v = row[x + 1] + 1 if x < w - 1 else 1
-                if down is None:
-                    v = 1
-                else:
-                    for xx in (x - 1, x, x + 1):
-                        n = down[xx] + 1 if 0 <= xx < w else 1
+                        n = near[xx] + 1 if 0 <= xx < w else 1
                         if n < v:
                             v = n
                 if v < row[x]:
