@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Drives corvane-gui on a private Xvfb display with xdotool: the start help and the window's
 # geometry, drops (off the board, illegal, legal) and the engine's reply with its titles, menus by
-# the space bar and by shortcuts, flip and sizes, the two check-box items, set-up and a mate,
-# Move Now, save -> new game -> load, the exported text, Escape, Hint, Autoplay and its stop, the
-# Search Output and licence windows, a test-suite run without a window, and Quit with status 0;
-# nothing may reach standard output once the window is up.
+# the space bar and by shortcuts, flip and sizes, the two check-box items (the book's mark after
+# three searches without a book move), set-up and a mate, Move Now, save -> new game -> load,
+# names typed at a person's pace into the three file dialogues, the titles after New Game, Setup
+# Board and Undo while pondering, the exported text, Escape, Hint, Autoplay and its stop, the
+# Search Output window (the search's lines without a log file) and the licence window, a
+# test-suite run without a window, and Quit with status 0; nothing may reach standard output once
+# the window is up.
 #   scripts/gui-xvfb-test.sh [path/to/corvane-gui]
 # Works with the Release and the sanitizer build (scripts/gui-lsan.supp names the font library's
-# cache). Needs Xvfb, xdotool and ImageMagick (import, convert, compare). Every wait has a time-out; the
+# cache). Needs Xvfb, xdotool, ImageMagick (import, convert, compare), and g++ with fltk-config
+# for the clipboard reader scripts/gui-clipboard.cpp. Every wait has a time-out; the
 # script ends only the processes it started, by their ids. Exit status 0 when every check passed.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -61,6 +65,9 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$wor
 pids+=($!)
 wait_for 10 test -s "$work/display" || { echo "Xvfb did not start"; exit 2; }
 export DISPLAY=:$(head -n1 "$work/display")
+# Reads the X clipboard: how the test sees the text of the Search Output window.
+g++ -std=c++17 -o "$work/clipboard" "$root/scripts/gui-clipboard.cpp" $(fltk-config --cxxflags --ldflags) ||
+  { echo "cannot build the clipboard reader"; exit 2; }
 
 W=
 gui_pid=
@@ -119,6 +126,29 @@ answer() {
   wait_for 10 no_dialog || fail "dialogue stayed open after: $1"
 }
 
+# Types a name over the one the file dialogue offers, a key every 120 ms as a person types, and
+# accepts it with Return.
+type_name() {
+  wait_for 10 dialog_shown || { fail "no file dialogue for: $1"; return; }
+  sleep 0.5
+  xdotool type --delay 120 "$1"
+  xdotool key Return
+  wait_for 10 no_dialog || fail "file dialogue stayed open after: $1"
+}
+# The menu the space bar pops up, as an image of its own (it pops up at the image size, 64 pixels
+# into the window).
+menu_shot() {
+  point; xdotool key space; sleep 0.4
+  $IM/import -window root -crop 196x396+68+88 "$work/$1.png"
+  xdotool key Escape; sleep 0.3
+}
+# Waits for the engine's search that has begun to end, and stops the pondering that may follow.
+engine_done() {
+  wait_for 25 bash -c "! xdotool getwindowname $W | grep -q 'Computer Thinking'" || return 1
+  if title_matches 'Pondering'; then menu_item 1; wait_for 5 bash -c "! xdotool getwindowname $W | grep -q Pondering"; fi
+  return 0
+}
+
 # Accepts the file dialogue's default name (in the program directory).
 accept_default() {
   wait_for 10 dialog_shown || { fail "no file dialogue"; return; }
@@ -160,6 +190,7 @@ shot start
 # a8 (top left) light, a1 dark; the a1 rook's body is white.
 check "top-left square is light" test "$(pixel start 40 12)" = "$(pixel start 109 81)"
 check "a1 and a8 differ in colour" test "$(pixel start 50 547)" != "$(pixel start 50 12)"
+menu_shot menu_start   # both check-box items marked
 
 drag "$(sx 4)" "$(sy 1)" 700 300           # e2 off the board
 check "off-board drop makes no move" title_is "Corvane"
@@ -182,12 +213,13 @@ replied() { title_matches '^Corvane -White-to-Move- Last Move: [^ ]+( \(Ponderin
 pondering() { title_matches '^Corvane -White-to-Move- Last Move: [^ ]+ \(Pondering Next Move\)$'; }
 check "the engine answers" wait_for 20 replied
 
-# The engine ponders when its search predicted a reply; quiet developing moves until it does.
+# The engine ponders when its search predicted a reply; quiet developing moves until it does,
+# at least one, so that the engine has searched three times without a book move by d4's answer.
 for move in "6 0 5 2" "1 0 2 2" "6 1 6 2" "1 1 1 2"; do   # Nf3, Nc3, g3, b3
-  wait_for 2 pondering && break
   set -- $move
   drag "$(sx "$1")" "$(sy "$2")" "$(sx "$3")" "$(sy "$4")"
   wait_for 20 replied || break
+  wait_for 2 pondering && break
 done
 check "pondering title after a reply" pondering
 
@@ -220,12 +252,18 @@ check "back at 557" wait_for 5 geometry_is 557x557
 # The check-box items: marks toggle, the divider stays, twice gives the start again. Only the
 # menu itself is compared (it pops up at the image size, 64 pixels into the window).
 if pondering; then menu_item 1; wait_for 5 title_matches 'Last Move: [^ ]+$'; fi
-point; xdotool key space; sleep 0.4; $IM/import -window root -crop 196x396+68+88 "$work/menu0.png"; xdotool key Escape; sleep 0.3
+menu_shot menu0
+# Three searches found no book move (there is no book): the engine has switched its book off, and
+# the menu shows it; choosing the item turns the book on again, with its mark.
+check "the book's mark is gone after three searches without a book move" differ_shot menu_start menu0
+menu_item 17; menu_shot menu_book
+check "choosing Use Opening Book then marks it" same_shot menu_start menu_book
+menu_item 17
 menu_item 16; menu_item 17
-point; xdotool key space; sleep 0.4; $IM/import -window root -crop 196x396+68+88 "$work/menu1.png"; xdotool key Escape; sleep 0.3
+menu_shot menu1
 menu_item 16; menu_item 17
-point; xdotool key space; sleep 0.4; $IM/import -window root -crop 196x396+68+88 "$work/menu2.png"; xdotool key Escape; sleep 0.3
-check "toggling both items once changes the menu" bash -c "[ \"\$($IM/compare -metric AE $work/menu0.png $work/menu1.png null: 2>&1)\" != 0 ]"
+menu_shot menu2
+check "toggling both items once changes the menu" differ_shot menu0 menu1
 check "toggling both items twice restores marks and divider" same_shot menu0 menu2
 
 # ---- save, new game, load -------------------------------------------------------------
@@ -235,10 +273,31 @@ menu_item 2; accept_default
 check "saved game written" test -s "$work/bin/game.sgf"
 menu_item 1; sleep 0.3; shot new_board
 check "new game shows the start position" same_shot start new_board
+check "new game shows the start title" title_is "Corvane"
 menu_item 3; accept_default
 shot loaded_board
 check "load restores the board" same_shot saved_board loaded_board
 check "load sets the title" title_is "${saved_title}"
+
+# Names typed into the dialogues: a new name in the offered folder, and a whole path.
+menu_item 2; type_name typed.sgf
+check "a typed name saves the game there" test -s "$work/bin/typed.sgf"
+menu_item 1; sleep 0.3
+key m   # the engine moves first in the new game
+check "the first thinking title of a new game names no last move" \
+  wait_for 5 title_is "Corvane -White-to-Move-, Computer Thinking..."
+engine_done || fail "the engine's first move of the new game did not end"
+menu_item 3; type_name typed.sgf
+shot typed_board
+check "a typed name loads that game" same_shot saved_board typed_board
+check "... with its title" title_is "${saved_title}"
+menu_item 4; type_name one.pgn
+check "a typed name exports the game there" grep -qx '\[Event: Chess Match \]' "$work/bin/one.pgn"
+menu_item 4; type_name "$work/run/whole path.pgn"
+check "a typed path exports the game there" grep -qx '\[Event: Chess Match \]' "$work/run/whole path.pgn"
+stray=$(ls "$work/bin" "$work/run" | grep -vE '^(|/.*:|corvane-gui|game\.(sgf|pgn)|typed\.sgf|one\.pgn|whole path\.pgn|search\.par|score\.par|suite\.txt)$')
+check "typing leaves no other files" test -z "$stray"
+[ -z "$stray" ] || echo "other files: $stray"
 printf 'garbage that is no saved game' >"$work/bin/game.sgf"
 menu_item 3
 wait_for 10 dialog_shown && sleep 0.5; xdotool key Return; sleep 0.5
@@ -257,6 +316,7 @@ check "export result" bash -c "tail -c 11 '$work/bin/game.pgn' | grep -qx ' adjo
 
 # ---- set-up, mate, game over -------------------------------------------------------------
 menu_item 10; answer "4k3/8/4K3/8/8/8/8/R7 w - -"
+check "a set-up position's title names the side to move" title_is "Corvane -White-to-Move-"
 drag "$(sx 0)" "$(sy 0)" "$(sx 0)" "$(sy 7)"   # Ra8#
 check "mate gives the game-over title" title_is "Corvane -- Last Move Ra8#, Game Over: 1-0 {White Mates}"
 shot mated
@@ -279,9 +339,16 @@ sleep 1
 start=$SECONDS
 point; xdotool key period
 check "Move Now moves within a second or two" wait_for 3 replied
-if pondering; then menu_item 1; wait_for 5 title_matches 'Last Move: [^ ]+$'; fi
-key u
-check "Undo names the side to move" wait_for 5 title_is "Corvane -White-to-Move-"
+if pondering; then
+  key u
+  check "Undo while pondering names the side to move" wait_for 5 title_is "Corvane -White-to-Move-"
+  sleep 1
+  check "... and the ended ponder search leaves that title" title_is "Corvane -White-to-Move-"
+else
+  echo "note: the engine did not ponder after Move Now; Undo while pondering not tried"
+  key u
+  check "Undo names the side to move" wait_for 5 title_is "Corvane -White-to-Move-"
+fi
 
 # ---- Escape, hint, autoplay, the two extra windows, quitting, standard output ---------------
 key Escape
@@ -304,6 +371,15 @@ check "no pondering after Autoplay" bash -c "! xdotool getwindowname $W | grep -
 
 xdotool mousemove --window "$W" 30 540; xdotool key p; sleep 0.5
 check "Show Thinking opens the Search Output window" wait_for 5 visible_named '^Search Output$'
+# With no log file (LOG 0), the window shows the search's lines all the same.
+xdotool mousemove --window "$W" 540 30; xdotool key m
+wait_for 5 title_matches 'Computer Thinking' && engine_done
+O=$(xdotool search --onlyvisible --name '^Search Output$' | head -n1)
+xdotool mousemove --window "$O" 200 150 click 1; sleep 0.3; xdotool key ctrl+a ctrl+c; sleep 0.3
+"$work/clipboard" >"$work/search-output.txt" 2>/dev/null
+check "Search Output shows depth lines without a log file" \
+  grep -qE '^ +[0-9]+\. +(-?[0-9]+\.[0-9]{2}|MATE[+-]) +[0-9]+ +[0-9]+ ' "$work/search-output.txt"
+check "... and no log file is written" bash -c "! ls '$work/bin' '$work/run' | grep -q 'run.*\.log'"
 xdotool mousemove --window "$W" 540 30; xdotool key c; sleep 0.5   # beside the new window
 check "the licence window opens" wait_for 5 visible_named '^Copyright & License$'
 xdotool mousemove --window "$W" 30 30; xdotool key q

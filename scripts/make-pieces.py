@@ -6,7 +6,8 @@ bytes, lowest bit leftmost) of the size's image width:
   group 0: Black piece, painted white: the piece's shape widened by a pixel (a light rim)
   group 1: Black piece, painted black: the solid glyph, its inner lines left open
   group 2: White piece, painted white: the piece's shape (its body)
-  group 3: White piece, painted black: the outline glyph
+  group 3: White piece, painted black: the outline glyph, its solid parts emptied to a rim so
+           that the body shows white, and lines that touch only at corners joined
 Glyphs are drawn four times larger with ImageMagick, and every image is reduced from there.
 Writes src/gui/piece_images.cpp. Run from anywhere:  scripts/make-pieces.sh
 """
@@ -21,6 +22,10 @@ SIZES = [108, 95, 80, 72, 64, 54, 45, 37, 29]
 # follow six code points later.
 WHITE_GLYPHS = [0x2659, 0x2658, 0x2657, 0x2656, 0x2655, 0x2654]
 SCALE = 4
+# In the White pieces' outline glyphs, parts thicker than 2 * DEPTH + 1 (DEPTH and RIM are
+# shares of the large image's size) are emptied down to a rim RIM wide.
+DEPTH = 0.027
+RIM = 0.02
 
 
 def render(code, point, canvas):
@@ -82,6 +87,61 @@ def reduce(img, x0, y0, size, share):
     return out
 
 
+def chess_distance(inside):
+    """For each cell, the chessboard distance to the nearest cell outside the set (0 outside);
+    the border of the image counts as outside. Two passes: from the top left, each cell takes
+    its neighbours above and to the left into account, then from the bottom right those below
+    and to the right."""
+    h, w = len(inside), len(inside[0])
+    d = [[h + w if cell else 0 for cell in row] for row in inside]
+    for ys, xs, step in ((range(h), range(w), -1), (range(h - 1, -1, -1), range(w - 1, -1, -1), 1)):
+        for y in ys:
+            near = d[y + step] if 0 <= y + step < h else None
+            row = d[y]
+            for x in xs:
+                if not row[x]:
+                    continue
+                v = row[x + step] + 1 if 0 <= x + step < w else 1
+                if near is None:
+                    v = 1
+                else:
+                    for xx in (x - 1, x, x + 1):
+                        n = near[xx] + 1 if 0 <= xx < w else 1
+                        if n < v:
+                            v = n
+                if v < row[x]:
+                    row[x] = v
+    return d
+
+
+def hollow(img, depth, band):
+    """The glyph with every region thicker than 2 * depth + 1 emptied down to a rim of band
+    cells: the outline glyphs fill some parts solid (the bishop's head, the rook's battlements,
+    the pawn's foot), which would paint a White piece half black. Thinner strokes stay whole."""
+    inner = chess_distance(img)
+    core = [[v > depth for v in row] for row in inner]
+    if not any(any(row) for row in core):
+        return img
+    to_core = chess_distance([[not c for c in row] for row in core])
+    return [[cell and far > depth - band for cell, far in zip(row, far_row)]
+            for row, far_row in zip(img, to_core)]
+
+
+def bridge_corners(img):
+    """Joins black cells that touch only at a corner by setting one of the two cells between
+    them, so that a thin diagonal line reads as one stroke instead of a row of dots."""
+    h, w = len(img), len(img[0])
+    out = [row[:] for row in img]
+    for y in range(h - 1):
+        for x in range(w - 1):
+            a, b, c, d = out[y][x], out[y][x + 1], out[y + 1][x], out[y + 1][x + 1]
+            if a and d and not b and not c:
+                out[y + 1][x] = True
+            elif b and c and not a and not d:
+                out[y + 1][x + 1] = True
+    return out
+
+
 def widen(img):
     h, w = len(img), len(img[0])
     return [[any(img[yy][xx] for yy in range(max(0, y - 1), min(h, y + 2))
@@ -101,6 +161,18 @@ def xbm_bytes(img):
     return out
 
 
+def white_outline(glyph, box, hi):
+    """The black mask of a White piece, drawn large: the outline glyph with its solid parts
+    emptied to a rim about as wide as its strokes."""
+    x0, y0, x1, y1 = box[0] - 2, box[1] - 2, box[2] + 3, box[3] + 3
+    part = [row[x0:x1] for row in glyph[y0:y1]]
+    part = hollow(part, round(DEPTH * hi), round(RIM * hi))
+    out = [row[:] for row in glyph]
+    for y, row in enumerate(part):
+        out[y0 + y][x0:x1] = row
+    return out
+
+
 def make_size(size):
     hi = size * SCALE
     canvas = hi * 2
@@ -114,6 +186,7 @@ def make_size(size):
     outline = [render(c, point, canvas) for c in WHITE_GLYPHS]
     solid = [render(c + 6, point, canvas) for c in WHITE_GLYPHS]
     boxes = [bbox(o) for o in outline]
+    outlined = [white_outline(o, b, hi) for o, b in zip(outline, boxes)]
     top = min(b[1] for b in boxes)
     bottom = max(b[3] for b in boxes)
     y0 = (top + bottom + 1) // 2 - hi // 2  # one base line for every piece
@@ -128,7 +201,7 @@ def make_size(size):
         groups[0].append(widen(body))
         groups[1].append(reduce(solid[p], x0, y0, size, 0.5))
         groups[2].append(body)
-        groups[3].append(reduce(outline[p], x0, y0, size, 0.3))
+        groups[3].append(bridge_corners(reduce(outlined[p], x0, y0, size, 0.3)))
     return [img for g in groups for img in g]
 
 

@@ -22,3 +22,5 @@ int inter(const tree_search* ts) {
 }
 
 void write_out(const char* text) { log_write(text); }
+
+int write_out_wanted() { return logging; }

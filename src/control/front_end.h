@@ -1,4 +1,4 @@
-// The engine's only two calls into the program that links it. The console programs and the
+// The engine's only calls into the program that links it. The console programs and the
 // tests link the console front end (control/console_front.cpp); the graphical program links the
 // window's. Nothing else of the engine knows which front end it runs under.
 #ifndef CORVANE_CONTROL_FRONT_END_H
@@ -17,5 +17,9 @@ int front_end_poll_due(const tree_search& ts);
 // Every text the engine writes for its log (thinking lines, moves, results). The front end
 // writes it to the log (log_write) and may show it as well.
 void write_out(const char* text);
+
+// 1 when write_out has somewhere to put the search's lines: the log is written, or the front end
+// shows them. The search makes those lines only then.
+int write_out_wanted();
 
 #endif

@@ -70,8 +70,10 @@ struct game_rec {
 
   game_rec();
   // Sets the game up from the fields of a FEN record; 1 when accepted, 0 when rejected (an error
-  // line is printed and the previous game is kept).
-  int setboard(const char* board, char side, const char* castling, const char* en_passant);
+  // line is printed and the previous game is kept). Given why, a refusal prints nothing and
+  // *why gets its reason instead.
+  int setboard(const char* board, char side, const char* castling, const char* en_passant,
+               const char** why = nullptr);
   // Runs the EPD test suite in file, writing results, with seconds per position.
   void test_suite(const char* file, const char* results, float seconds);
 };

@@ -12,11 +12,25 @@ namespace {
 
 enum { NO_ROOK = -100, MAX_BOARD_TEXT = 256 };
 
+// Where a refusal's reason goes instead of standard output, while a caller asked for it.
+const char** quiet_reason = nullptr;
+
 bool reject(const char* why) {
+  if (quiet_reason) {
+    *quiet_reason = why;
+    return false;
+  }
   std::printf("Error (illegal position): %s\n", why);
   std::fflush(stdout);
   return false;
 }
+
+// Sends the refusals of one set-up to *why for as long as it lives (nothing when why is null).
+struct reason_sink {
+  explicit reason_sink(const char** why) : previous(quiet_reason) { quiet_reason = why; }
+  ~reason_sink() { quiet_reason = previous; }
+  const char** previous;
+};
 
 int piece_code(char c) {
   const char* white = std::strchr("PNBRQK", c);
@@ -158,7 +172,9 @@ bool read_en_passant(const char* text, position& p) {
 
 }  // namespace
 
-int game_rec::setboard(const char* board, char side, const char* castling, const char* en_passant) {
+int game_rec::setboard(const char* board, char side, const char* castling, const char* en_passant,
+                       const char** why) {
+  const reason_sink sink(why);
   if (!board || !castling || !en_passant) return reject("missing field");
 
   position p{};

@@ -1,5 +1,6 @@
 #include "gui/board_logic.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -65,19 +66,21 @@ std::string drop_move_text(int from, int to) {
 }
 
 std::string window_title(title_kind kind, int wtm, const char* lastmove, const char* result_text) {
-  const char* side = wtm ? "White-to-Move" : "Black-to-Move";
-  const std::string last = lastmove ? lastmove : "";
+  // A game with no move on the board yet (a new game, a set-up position) names no last move.
+  const std::string last = lastmove && lastmove[0] ? lastmove : "";
+  const std::string head =
+      std::string("Corvane -") + (wtm ? "White-to-Move" : "Black-to-Move") + "-" +
+      (last.empty() ? "" : " Last Move: " + last);
   switch (kind) {
     case TITLE_START: return "Corvane";
-    case TITLE_THINKING:
-      return std::string("Corvane -") + side + "- Last Move: " + last + ", Computer Thinking...";
-    case TITLE_NORMAL: return std::string("Corvane -") + side + "- Last Move: " + last;
-    case TITLE_CHECK: return std::string("Corvane -") + side + "- Last Move: " + last + ", Check!";
-    case TITLE_PONDERING:
-      return std::string("Corvane -") + side + "- Last Move: " + last + " (Pondering Next Move)";
+    case TITLE_THINKING: return head + ", Computer Thinking...";
+    case TITLE_NORMAL: return head;
+    case TITLE_CHECK: return head + ", Check!";
+    case TITLE_PONDERING: return head + " (Pondering Next Move)";
     case TITLE_GAME_OVER:
-      return "Corvane -- Last Move " + last + ", Game Over: " + (result_text ? result_text : "");
-    case TITLE_UNDO: return std::string("Corvane -") + side + "-";
+      return "Corvane --" + (last.empty() ? "" : " Last Move " + last + ",") + " Game Over: " +
+             (result_text ? result_text : "");
+    case TITLE_UNDO: return std::string("Corvane -") + (wtm ? "White-to-Move" : "Black-to-Move") + "-";
   }
   return "Corvane";
 }
@@ -133,8 +136,33 @@ void start_new_game(game_rec& g) {
   g.learn_count = g.learn_won = 0;
   g.game_over = 0;
   g.setboard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 'w', "KQkq", "-");
+  g.lastmove[0] = 0;
   g.pos.allmoves(&g.movelist, &g.ts);
   g.timeleft[0] = g.timeleft[1] = g.base * 100;
+}
+
+int set_up_game(game_rec& g, const char* text, const char** why) {
+  const setup_fields f = split_setup(text);
+  if (!g.setboard(f.board.c_str(), f.side, f.castling.c_str(), f.en_passant.c_str(), why)) return 0;
+  g.lastmove[0] = 0;
+  g.pos.allmoves(&g.movelist, &g.ts);
+  return 1;
+}
+
+void name_last_move(game_rec& g) {
+  g.lastmove[0] = 0;
+  const int k = g.half_move - 1;  // the half-move that led to the current position
+  if (k < g.reset_half_move || k < 1 || k > MAX_GAME) return;
+  position before = g.last_pos;
+  char san[16] = {};
+  before.print_move(g.move_history[k - 1], san, &g.ts);
+  std::snprintf(g.lastmove, sizeof g.lastmove, "%s", san);
+}
+
+void toggle_book(game_rec& g) {
+  g.book = !g.book;
+  // Turned on by hand, the book gets its three misses again before it switches itself off.
+  if (g.book) g.ts.book_misses = 0;
 }
 
 int undo_count(const game_rec& g) {
@@ -151,6 +179,37 @@ move choose_hint(game_rec& g) {
   }
   if (legal_move(g.pos, g.ts.pc[0][1])) return g.ts.pc[0][1];
   return move();
+}
+
+namespace {
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+// An absolute path: from the root, or with a drive letter.
+bool is_absolute(const std::string& path) {
+  return (!path.empty() && is_separator(path[0])) ||
+         (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':');
+}
+
+}  // namespace
+
+chooser_name anchor_chooser_name(const std::string& directory, const std::string& text,
+                                 int position, int mark) {
+  chooser_name n;
+  n.text = text;
+  n.position = position;
+  n.mark = mark;
+  if (text.empty() || text[0] == '~' || text.find('$') != std::string::npos) return n;
+  std::string prefix = directory;
+  if (prefix.empty() || !is_separator(prefix.back())) prefix += '/';
+  if (!is_absolute(text)) {
+    n.text = prefix + text;
+    n.position += int(prefix.size());
+    n.mark += int(prefix.size());
+  }
+  const size_t last = n.text.find_last_of("/\\");
+  n.in_directory = n.text.compare(0, prefix.size(), prefix) == 0 && last == prefix.size() - 1;
+  return n;
 }
 
 std::string export_text(const game_rec& g) {

@@ -41,6 +41,7 @@ enum title_kind {
   TITLE_GAME_OVER,  // a move ended the game
   TITLE_UNDO        // after Undo
 };
+// A title names the last move only when lastmove holds one.
 std::string window_title(title_kind kind, int wtm, const char* lastmove, const char* result_text);
 // The title that fits the game after a move: game over, check (unless autoplay), or normal.
 std::string title_after_move(const game_rec& g, int autoplay);
@@ -60,8 +61,21 @@ struct setup_fields {
 setup_fields split_setup(const char* text);
 
 // New Game: the standard start with the human playing White, the book on (unless analysing), the
-// book's miss count, the clocks and the game's result reset, and no pondered move kept.
+// book's miss count, the clocks and the game's result reset, and no pondered move or last move
+// kept.
 void start_new_game(game_rec& g);
+
+// Setup Board: sets the game up from the typed text; 1 when accepted. A refusal prints nothing,
+// leaves the game as it was and gives its reason in *why.
+int set_up_game(game_rec& g, const char* text, const char** why);
+
+// Names in g.lastmove the move that led to the current position, after moves were taken back;
+// empty when none was played since the set-up.
+void name_last_move(game_rec& g);
+
+// "Use Opening Book": switches the book off or on; switched on, the count of searches that found
+// no book move starts again.
+void toggle_book(game_rec& g);
 
 // Half-moves that Undo takes back: the last two, or fewer when fewer were played.
 int undo_count(const game_rec& g);
@@ -70,6 +84,19 @@ int undo_count(const game_rec& g);
 // move (when the book is on), else the reply the last search expected; only a legal move of the
 // current position counts. The null move when there is none.
 move choose_hint(game_rec& g);
+
+// A name in the file chooser's name field, made absolute. A relative name is taken in the
+// chooser's directory, not in the working directory, with the cursor and the selection moved
+// along; a name beginning with ~ or holding $ is left for the chooser to expand. in_directory:
+// the name is that of a file straight inside directory.
+struct chooser_name {
+  std::string text;
+  int position = 0;
+  int mark = 0;
+  bool in_directory = false;
+};
+chooser_name anchor_chooser_name(const std::string& directory, const std::string& text,
+                                 int position, int mark);
 
 // The exported game: four tag lines, the result line, an empty line, the numbered moves (a line
 // break after every eighth half-move) and the result again with a line end.

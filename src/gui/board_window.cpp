@@ -108,6 +108,7 @@ int Board::drop_piece(int square) {
 }
 
 int Board::popup_menu(const Fl_Menu_Item* items, int x, int y) {
+  sync_menu_marks();
   const Fl_Menu_Item* m = items->popup(x, y);
   if (!m) return 0;
   m->do_callback(this, const_cast<Fl_Menu_Item*>(m));
@@ -216,15 +217,16 @@ void Board::computer_move() {
     game.ts.pondering = 1;
     game.ts.search(game.pos, 1, game.half_move + 1, &game);
     game.ts.pondering = 0;
-    // A search whose game was taken back or replaced meanwhile found nothing for this one.
     if (epoch == ponder_epoch) {
       game.ts.ponder_done = 1;
+      set_title(game.game_over ? title_after_move(game, autoplay)
+                               : window_title(TITLE_NORMAL, game.pos.wtm, game.lastmove, game.result_text));
     } else {
+      // The game was taken back or replaced meanwhile: the search found nothing for this one,
+      // and the title that command set describes the board.
       game.ts.ponder_done = 0;
       game.ts.ponder_move = move();
     }
-    set_title(game.game_over ? title_after_move(game, autoplay)
-                             : window_title(TITLE_NORMAL, game.pos.wtm, game.lastmove, game.result_text));
     redraw();
     if (!pending_move) return;
     pending_move = 0;

@@ -33,3 +33,6 @@ void write_out(const char* text) {
   log_write(text);
   if (FLTK_post) search_output_append(text);
 }
+
+// Once the Search Output window has been opened it shows the search's lines, log file or not.
+int write_out_wanted() { return logging || FLTK_post; }

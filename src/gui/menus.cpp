@@ -10,13 +10,13 @@
 #include <FL/Fl_Text_Display.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
-#include <FL/Fl_File_Chooser.H>
 
 #include "control/control.h"
 #include "control/files.h"
 #include "control/game_rec.h"
 #include "control/settings.h"
 #include "gui/board_window.h"
+#include "gui/file_dialog.h"
 #include "gui/saved_game.h"
 
 int FLTK_post = 0;
@@ -41,9 +41,12 @@ const char* const LICENCE_TEXT =
     "Bitstream Vera is a trademark of Bitstream, Inc. DejaVu changes are in the public domain. "
     "Used under the Bitstream Vera font licence, which permits modified copies of the font "
     "software under another name.\n\n"
-    "This program is free software: you may use, copy, change and share it under the terms "
-    "of its licence. It comes WITHOUT ANY WARRANTY, without even the implied warranty of "
-    "MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE.";
+    "This program is free software: you can redistribute it and/or modify it under the terms "
+    "of the GNU General Public License as published by the Free Software Foundation, either "
+    "version 3 of the License, or (at your option) any later version. It is distributed in the "
+    "hope that it will be useful, but WITHOUT ANY WARRANTY; without even the implied warranty "
+    "of MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE. See the GNU General Public License "
+    "(the file COPYING) for more details.";
 
 std::string in_program_directory(const char* name) { return std::string(exec_path) + name; }
 
@@ -69,9 +72,10 @@ void newgame_cb(Fl_Widget* w, void*) {
   Board* b = window_of(w);
   clear_ponder_state();
   start_new_game(game);
-  set_mark(find_item("Use Opening Book"), game.book);
   autoplay = 0;
   abortflag = 0;
+  // The start position is on the board: the start title, not the last game's.
+  b->set_title(TITLE_START);
   b->redraw();
 }
 
@@ -129,6 +133,7 @@ void undo_cb(Fl_Widget* w, void*) {
     b->redraw();
     b->set_title(TITLE_START);
   }
+  name_last_move(game);
   b->set_title(TITLE_UNDO);
 }
 
@@ -140,13 +145,13 @@ void setup_cb(Fl_Widget* w, void*) {
       "An example would be 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -' for the "
       "starting position.");
   if (!text) return;
-  const setup_fields f = split_setup(text);
-  if (!game.setboard(f.board.c_str(), f.side, f.castling.c_str(), f.en_passant.c_str())) {
-    fl_alert("%s", "The position was refused; the game is unchanged.");
+  const char* why = "";
+  if (!set_up_game(game, text, &why)) {
+    fl_alert("The position was refused (%s); the game is unchanged.", why);
     return;
   }
   clear_ponder_state();
-  game.pos.allmoves(&game.movelist, &game.ts);
+  b->set_title(TITLE_UNDO);
   b->redraw();
 }
 
@@ -185,7 +190,7 @@ void ponder_cb(Fl_Widget*, void* item) {
 }
 
 void book_cb(Fl_Widget*, void* item) {
-  game.book = !game.book;
+  toggle_book(game);
   set_mark(item ? static_cast<Fl_Menu_Item*>(item) : find_item("Use Opening Book"), game.book);
 }
 
@@ -259,36 +264,32 @@ void time_cb(Fl_Widget* w, void*) {
 }
 
 void savegame_cb(Fl_Widget*, void*) {
-  const std::string name = in_program_directory("game.sgf");
-  const char* file = fl_file_chooser("Save Game", "*.sgf", name.c_str());
-  if (!file) return;
+  const std::string file = choose_file("Save Game", "*.sgf", in_program_directory("game.sgf"), true);
+  if (file.empty()) return;
   std::string error;
-  if (!save_game_file(file, &error)) fl_alert("The game was not saved: %s", error.c_str());
+  if (!save_game_file(file.c_str(), &error)) fl_alert("The game was not saved: %s", error.c_str());
 }
 
 void loadgame_cb(Fl_Widget* w, void*) {
   Board* b = window_of(w);
   // Starts in the program directory, where Save Game puts its default file.
-  const std::string name = in_program_directory("game.sgf");
-  const char* file = fl_file_chooser("Load Game", "*.sgf", name.c_str());
-  if (!file) return;
+  const std::string file = choose_file("Load Game", "*.sgf", in_program_directory("game.sgf"), false);
+  if (file.empty()) return;
   std::string error;
   clear_ponder_state();
-  if (!load_game_file(file, &error)) {
+  if (!load_game_file(file.c_str(), &error)) {
     fl_alert("The game was not loaded: %s", error.c_str());
     return;
   }
-  set_mark(find_item("Use Opening Book"), game.book);
   b->set_title(TITLE_NORMAL);
   b->redraw();
 }
 
 void exportpgn_cb(Fl_Widget*, void*) {
-  const std::string name = in_program_directory("game.pgn");
-  const char* file = fl_file_chooser("Export PGN", "*.pgn", name.c_str());
-  if (!file) return;
+  const std::string file = choose_file("Export PGN", "*.pgn", in_program_directory("game.pgn"), true);
+  if (file.empty()) return;
   const std::string text = export_text(game);
-  const std::string temp = std::string(file) + ".tmp";
+  const std::string temp = file + ".tmp";
   std::FILE* f = std::fopen(temp.c_str(), "w");
   bool ok = f != nullptr;
   if (ok) {
@@ -297,7 +298,7 @@ void exportpgn_cb(Fl_Widget*, void*) {
     ok = ok && replace_file(temp, file);
     if (!ok) std::remove(temp.c_str());
   }
-  if (!ok) fl_alert("The game was not exported to %s", file);
+  if (!ok) fl_alert("The game was not exported to %s", file.c_str());
 }
 
 }  // namespace
@@ -308,6 +309,11 @@ void window_cb(Fl_Widget* w, void* data) {
   // The toolkit hands an unused Escape to the window's callback: it is not a request to quit.
   if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
   quit_cb(w, data);
+}
+
+void sync_menu_marks() {
+  set_mark(find_item("Ponder Next Move"), ponder_flag);
+  set_mark(find_item("Use Opening Book"), game.book);
 }
 
 void search_output_append(const char* text) {

@@ -112,6 +112,15 @@ std::string castling_field(const position& p) {
 
 bool in_range(float v, float low, float high) { return std::isfinite(v) && v >= low && v <= high; }
 
+// What is wrong with the first eight bytes of a saved game (magic word, version, zero), or null
+// when they are those of this program's saved games.
+const char* header_error(const uint8_t* data, size_t size) {
+  if (size < 8 || std::memcmp(data, MAGIC, 4) != 0) return "not a Corvane saved game";
+  if ((data[4] | data[5] << 8) != VERSION_1 || (data[6] | data[7] << 8) != 0)
+    return "a saved game of another version";
+  return nullptr;
+}
+
 }  // namespace
 
 std::vector<uint8_t> encode_saved_game(const game_rec& g) {
@@ -141,10 +150,9 @@ int load_saved_game(const uint8_t* data, size_t size, std::string* error) {
     *error = why;
     return 0;
   };
-  if (size < 8 || std::memcmp(data, MAGIC, 4) != 0) return fail("not a Corvane saved game");
-  in.p += 4;
-  in.left -= 4;
-  if (in.u16() != VERSION_1 || in.u16() != 0) return fail("a saved game of another version");
+  if (const char* bad = header_error(data, size)) return fail(bad);
+  in.p += 8;
+  in.left -= 8;
   const std::string placement = in.text(90);
   const char side = char(in.u8());
   const std::string castling = in.text(4);
@@ -175,12 +183,14 @@ int load_saved_game(const uint8_t* data, size_t size, std::string* error) {
   int saved_mask[64];
   std::memcpy(saved_mask, castle_mask, sizeof saved_mask);
   std::unique_ptr<game_rec> staged(new game_rec);
-  auto refuse = [&](const char* why) {
+  auto refuse = [&](const std::string& why) {
     std::memcpy(castle_mask, saved_mask, sizeof saved_mask);
-    return fail(why);
+    return fail(why.c_str());
   };
-  if (!staged->setboard(placement.c_str(), side, castling.c_str(), en_passant.c_str()))
-    return refuse("the saved set-up position is not valid");
+  // The window shows the reason in its alert; nothing goes to standard output.
+  const char* why = "";
+  if (!staged->setboard(placement.c_str(), side, castling.c_str(), en_passant.c_str(), &why))
+    return refuse(std::string("the saved set-up position is not valid: ") + why);
   game_rec& s = *staged;
   for (int k = 0; k < count; k++) {
     const move m = moves[k];
@@ -274,7 +284,8 @@ int load_game_file(const char* path, std::string* error) {
     return 0;
   }
   if (bytes.size() > MAX_FILE) {
-    *error = "not a Corvane saved game";
+    const char* bad = header_error(bytes.data(), bytes.size());
+    *error = bad ? bad : "the saved game is too large (over 1 MB)";
     return 0;
   }
   return load_saved_game(bytes.data(), bytes.size(), error);

@@ -174,7 +174,7 @@ move tree_search::search(position p, int cs, int T, game_rec* g) {
       std::printf("Hint: %s\n", san);
       std::fflush(stdout);
     }
-    if (logging) {
+    if (write_out_wanted()) {
       char line[64];
       std::snprintf(line, sizeof line, "***** Ponder Move: %s *****\n", san);
       write_out(line);
@@ -230,7 +230,7 @@ move tree_search::search(position p, int cs, int T, game_rec* g) {
   start_time = GetTime();
   last_depth = 1;
   clear_for_search();
-  if (logging) {
+  if (write_out_wanted()) {
     char line[160];
     std::snprintf(line, sizeof line, "Target search time: %i, max %i, timeleft (%i %i)\n", limit,
                   max_limit, whole_centiseconds(g->timeleft[BLACK]),
@@ -356,7 +356,7 @@ move tree_search::search(position p, int cs, int T, game_rec* g) {
   // A search that ends without a best move still plays: the first legal move.
   if (pc[0][0].is_null() && !pondering) pc[0][0] = fallback;
 
-  if (logging) {
+  if (write_out_wanted()) {
     char line[128];
     if (pondering) {
       std::snprintf(line, sizeof line,

@@ -164,7 +164,7 @@ void tree_search::search_display(int score) {
 }
 
 void tree_search::log_search(int score) {
-  if (!logging) return;
+  if (!write_out_wanted()) return;
   const int e = GetTime() - start_time;
   text_buf b;
   if (fail_state == -1) {
@@ -180,11 +180,11 @@ void tree_search::log_search(int score) {
   add_line(b, *this, false);
   b.add("\n");
   write_out(b.s);
-  if (e > 299) logfile.flush();
+  if (logging && e > 299) logfile.flush();
 }
 
 void log_search_start(const position& p) {
-  if (!logging) return;
+  if (!write_out_wanted()) return;
   static const char white_letters[] = " PNBRQK";
   static const char black_letters[] = " pnbrqk";
   text_buf b;
@@ -224,7 +224,7 @@ void log_search_start(const position& p) {
 }
 
 void log_move_line(const char* fmt, move m, position p, tree_search* ts) {
-  if (!logging) return;
+  if (!write_out_wanted()) return;
   char san[16] = {};
   if (!m.is_null()) p.print_move(m, san, ts);
   char line[128];
@@ -250,7 +250,7 @@ void search_statistics(tree_search* t, int elapsed) {
                   ull(t->int_iter), ull(t->egtb_probes), ull(t->egtb_hits), pct);
       std::fflush(stdout);
     }
-    if (logging) {
+    if (write_out_wanted()) {
       char line[256];
       std::snprintf(line, sizeof line, "node_count = %llu, quiescent_nodes = %llu, eval_count = %llu\n",
                     ull(t->nodes), ull(t->qnodes), ull(t->evals));
@@ -279,7 +279,7 @@ void search_statistics(tree_search* t, int elapsed) {
                 ull(t->int_iter), ull(t->egtb_probes), ull(t->egtb_hits), pct);
     std::fflush(stdout);
   }
-  if (logging) {
+  if (write_out_wanted()) {
     char line[256];
     std::snprintf(line, sizeof line, "nodes = %llu, qnodes = %llu, evals = %llu, hash moves = %llu\n",
                   ull(t->nodes), ull(t->qnodes), ull(t->evals), ull(t->hash_moves));

@@ -101,6 +101,131 @@ TEST(titles, every_kind_names_the_side_and_move) {
   for (const row& r : rows) EXPECT_EQ(window_title(r.kind, r.wtm, "e4", "1-0 {White Mates}"), r.expect);
 }
 
+// A game with no move on the board yet (a new game, a set-up position) has no last move to name.
+TEST(titles, without_a_last_move_none_is_named) {
+  struct row {
+    title_kind kind;
+    const char* expect;
+  } rows[] = {
+      {TITLE_THINKING, "Corvane -White-to-Move-, Computer Thinking..."},
+      {TITLE_NORMAL, "Corvane -White-to-Move-"},
+      {TITLE_CHECK, "Corvane -White-to-Move-, Check!"},
+      {TITLE_PONDERING, "Corvane -White-to-Move- (Pondering Next Move)"},
+      {TITLE_GAME_OVER, "Corvane -- Game Over: 1/2-1/2 {Stalemate}"},
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(window_title(r.kind, 1, "", "1/2-1/2 {Stalemate}"), r.expect);
+    EXPECT_EQ(window_title(r.kind, 1, nullptr, "1/2-1/2 {Stalemate}"), r.expect);
+  }
+}
+
+// Titles follow the game on the board: New Game, Setup Board and Undo leave no stale last move.
+TEST_F(logic, last_move_follows_the_game_on_the_board) {
+  play_all({"e4", "e5", "Nf3", "Nc6"});
+  ASSERT_STREQ(game.lastmove, "Nc6");
+  takeback(1);
+  takeback(1);
+  name_last_move(game);
+  EXPECT_STREQ(game.lastmove, "e5");
+  EXPECT_EQ(window_title(TITLE_THINKING, game.pos.wtm, game.lastmove, ""),
+            "Corvane -White-to-Move- Last Move: e5, Computer Thinking...");
+  takeback(2);
+  name_last_move(game);
+  EXPECT_STREQ(game.lastmove, "");
+
+  play_all({"d4", "d5"});
+  start_new_game(game);
+  EXPECT_STREQ(game.lastmove, "");
+
+  play_all({"c4", "c5"});
+  const char* why = "";
+  ASSERT_EQ(set_up_game(game, "4k3/8/8/8/8/8/8/R3K3 b - -", &why), 1) << why;
+  EXPECT_STREQ(game.lastmove, "");
+  play("Kd7");
+  EXPECT_STREQ(game.lastmove, "Kd7");
+  takeback(1);
+  name_last_move(game);
+  EXPECT_STREQ(game.lastmove, "");  // nothing before the set-up position
+}
+
+// Setup Board refuses a bad position with its reason and prints nothing: the window's standard
+// output is silent.
+TEST_F(logic, set_up_refusal_gives_its_reason_and_prints_nothing) {
+  play("e4");
+  const uint64_t key = game.pos.hcode;
+  struct row {
+    const char* text;
+    const char* reason;
+  } rows[] = {
+      {"4k3/8/8/8/8/8/8/4K2K w - -", "each side needs exactly one king"},
+      {"4k3/8/8/8/8/8/8/4K3 x - -", "the side to move is neither w nor b"},
+      {"4k3/8/8/8/8/8/8/4K3 w - e9", "the en-passant field is not a square"},
+  };
+  for (const row& r : rows) {
+    const char* why = "";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(set_up_game(game, r.text, &why), 0) << r.text;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << r.text;
+    EXPECT_STREQ(why, r.reason);
+    EXPECT_EQ(game.pos.hcode, key);
+    EXPECT_STREQ(game.lastmove, "e4");
+  }
+  // Without a place for the reason, the set-up still prints its error line.
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(game.setboard("4k3/8/8/8/8/8/8/4K2K", 'w', "-", "-"), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Error (illegal position): each side needs exactly one king\n");
+}
+
+// The engine switches its book off after three searches without a book move; turned on again by
+// hand, it gets three more.
+TEST_F(logic, book_toggle_restarts_the_miss_count) {
+  game.book = 0;
+  game.ts.book_misses = 3;
+  toggle_book(game);
+  EXPECT_EQ(game.book, 1);
+  EXPECT_EQ(game.ts.book_misses, 0);
+  game.ts.book_misses = 2;
+  toggle_book(game);
+  EXPECT_EQ(game.book, 0);
+  EXPECT_EQ(game.ts.book_misses, 2);
+}
+
+// A name typed into the file chooser is taken in the listed directory, with the cursor where the
+// typing left it; only a name straight inside that directory is left to the chooser's completion.
+TEST(file_chooser, typed_names_are_anchored_in_the_listed_directory) {
+  struct row {
+    const char* dir;
+    const char* text;
+    int position, mark;
+    const char* expect;
+    int expect_position, expect_mark;
+    bool in_directory;
+  } rows[] = {
+      {"/tmp/run", "x", 1, 1, "/tmp/run/x", 10, 10, true},
+      {"/tmp/run/", "one.pgn", 7, 7, "/tmp/run/one.pgn", 16, 16, true},
+      {"/tmp/run", "on", 1, 2, "/tmp/run/on", 10, 11, true},
+      {"/tmp/run", "sub/x.pgn", 9, 9, "/tmp/run/sub/x.pgn", 18, 18, false},
+      {"/tmp/run", "/tmp/run/x", 10, 10, "/tmp/run/x", 10, 10, true},
+      {"/tmp/run", "/home/a.pgn", 11, 11, "/home/a.pgn", 11, 11, false},
+      {"/tmp/run", "/tmp/runner/a", 13, 13, "/tmp/runner/a", 13, 13, false},
+      {"/tmp/run", "/t", 2, 2, "/t", 2, 2, false},
+      {"/", "x", 1, 1, "/x", 2, 2, true},
+      {"/tmp/run", "C:\\games\\a.sgf", 14, 14, "C:\\games\\a.sgf", 14, 14, false},
+      {"/tmp/run", "~/a.sgf", 7, 7, "~/a.sgf", 7, 7, false},
+      {"/tmp/run", "$HOME/a", 7, 7, "$HOME/a", 7, 7, false},
+      {"/tmp/run", "", 0, 0, "", 0, 0, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.text);
+    const chooser_name n = anchor_chooser_name(r.dir, r.text, r.position, r.mark);
+    EXPECT_EQ(n.text, r.expect);
+    EXPECT_EQ(n.position, r.expect_position);
+    EXPECT_EQ(n.mark, r.expect_mark);
+    EXPECT_EQ(n.in_directory, r.in_directory);
+  }
+}
+
 TEST_F(logic, title_after_move_shows_check_mate_and_autoplay) {
   play_all({"e4", "f6", "d4", "g5"});
   EXPECT_EQ(title_after_move(game, 0), "Corvane -White-to-Move- Last Move: g5");
@@ -275,6 +400,7 @@ TEST_F(logic, new_game_resets_what_the_last_game_left) {
   EXPECT_EQ(game.force, 0);
   EXPECT_EQ(game.book, 1);
   EXPECT_EQ(game.ts.book_misses, 0);
+  EXPECT_STREQ(game.lastmove, "");
   EXPECT_EQ(game.ts.ponder_done, 0);
   EXPECT_FALSE(game.ts.ponder_move);
   EXPECT_EQ(game.half_move, 1);

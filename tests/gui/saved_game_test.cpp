@@ -155,6 +155,45 @@ TEST_F(saved_game, illegal_set_up_is_refused) {
   EXPECT_EQ(snapshot(), kept);
 }
 
+// The window keeps standard output silent and shows the reason in its alert.
+TEST_F(saved_game, two_kings_a_side_are_refused_with_the_reason_alone) {
+  ASSERT_EQ(game.setboard("4k2r/8/8/8/8/8/8/4K2R", 'w', "-", "-"), 1);
+  std::vector<uint8_t> bytes = encode_saved_game(game);
+  // The rooks become kings: "4k2k/8/8/8/8/8/8/4K2K".
+  const std::string new_text = "4k2k/8/8/8/8/8/8/4K2K";
+  ASSERT_EQ(std::string(bytes.begin() + 9, bytes.begin() + 9 + bytes[8]), "4k2r/8/8/8/8/8/8/4K2R");
+  std::copy(new_text.begin(), new_text.end(), bytes.begin() + 9);
+  const std::vector<uint8_t> kept = snapshot();
+  std::string error;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(load_saved_game(bytes.data(), bytes.size(), &error), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(error, "the saved set-up position is not valid: each side needs exactly one king");
+  EXPECT_EQ(snapshot(), kept);
+}
+
+// A file past the size limit is refused for its size when it starts as a saved game does, and as
+// no saved game when it does not.
+TEST_F(saved_game, oversized_files_are_refused_for_their_size) {
+  std::vector<uint8_t> big = encode_saved_game(game);
+  big.resize((1 << 20) + 1, 0);
+  const std::string file = path("big.sgf");
+  struct row {
+    const char* head;
+    const char* error;
+  } rows[] = {
+      {nullptr, "the saved game is too large (over 1 MB)"},
+      {"XXXX", "not a Corvane saved game"},
+  };
+  for (const row& r : rows) {
+    if (r.head) std::copy(r.head, r.head + 4, big.begin());
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(big.data()), big.size());
+    std::string error;
+    EXPECT_EQ(load_game_file(file.c_str(), &error), 0);
+    EXPECT_EQ(error, r.error);
+  }
+}
+
 TEST_F(saved_game, failed_save_and_load_report_and_keep_old_files) {
   play("e4");
   std::string error;
