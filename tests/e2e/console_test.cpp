@@ -130,10 +130,16 @@ TEST_F(console, parameter_file_in_the_program_directory_is_found_from_elsewhere)
 // A parameter file that never ends (a link to a device) is read up to 1 MB; start-up says so
 // and goes on.
 TEST_F(console, a_parameter_file_that_never_ends_is_cut_with_a_message) {
-  for (const char* device : {"/dev/zero", "/dev/urandom"}) {
-    SCOPED_TRACE(device);
+  // A file of two megabytes, and on Linux links to devices that never end (a Windows build, run
+  // under wine with CORVANE_TEST_CRLF=1, has no such devices).
+  const char* crlf = std::getenv("CORVANE_TEST_CRLF");
+  const bool windows = crlf != nullptr && std::string(crlf) == "1";
+  std::ofstream(dir_ + "/long.par", std::ios::binary) << std::string(2 << 20, 'x');
+  for (const char* target : {"long.par", "/dev/zero", "/dev/urandom"}) {
+    SCOPED_TRACE(target);
+    if (windows && target[0] == '/') continue;
     fs::remove(dir_ + "/search.par");
-    fs::create_symlink(device, dir_ + "/search.par");
+    fs::create_symlink(target, dir_ + "/search.par");
     auto e = start();
     e->expect(WHITE1);
     EXPECT_NE(e->output().find("Error (search.par longer than 1 MB): the rest is not read\n"),
