@@ -54,6 +54,8 @@ wait_for() {
 }
 
 [ -x "$gui" ] || { echo "no program at $gui"; exit 2; }
+# A tablebase folder named in the user's environment reaches no window of the test.
+unset NALIMOV_PATH
 # In a sanitizer build, the font library's process-long cache is not a leak of ours.
 export LSAN_OPTIONS="suppressions=$root/scripts/gui-lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 # A copy of its own, so that the program directory, where the file dialogues start and their

@@ -104,6 +104,9 @@ if [[ $first_program == "$here"/build/* ]]; then
   first="$out/program/$(basename "$first_program")${first#"$first_program"}"
 fi
 
+# Nor does a tablebase folder named in the user's environment reach the engines.
+unset NALIMOV_PATH
+
 # xboard reads and writes its settings file; give it an empty home so the user's is untouched.
 home="$out/home"
 mkdir -p "$home"

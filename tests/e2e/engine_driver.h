@@ -32,7 +32,7 @@ class engine_driver {
 
   // Starts binary with the arguments args (not counting the program name) in the directory dir
   // ("": the program's fresh folder, or with as_given the current directory). env holds extra
-  // "NAME=value" entries; "NAME=" alone removes NAME.
+  // "NAME=value" entries; "NAME=" alone removes NAME. NALIMOV_PATH is removed unless env sets it.
   explicit engine_driver(const std::string& binary, const std::vector<std::string>& args = {},
                          const std::string& dir = "", const std::vector<std::string>& env = {},
                          placement where = fresh_folder) {
@@ -60,6 +60,8 @@ class engine_driver {
       close(from_child[0]);
       close(from_child[1]);
       if (!work.empty() && chdir(work.c_str()) != 0) _exit(127);
+      // A tablebase folder named in the user's environment reaches no test unless it asks.
+      unsetenv("NALIMOV_PATH");
       for (const std::string& e : env) {
         size_t eq = e.find('=');
         std::string key = e.substr(0, eq);
