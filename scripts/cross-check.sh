@@ -36,6 +36,8 @@ export WINEPREFIX=$out/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtm
 unset DISPLAY
 began=$(date +%s)
 native=$root/build/release
+wants_windows=0
+trap '[ $wants_windows = 0 ] || { wineserver -k && wineserver -w; } >/dev/null 2>&1' EXIT
 
 toolchain() {
   case $1 in
@@ -45,7 +47,6 @@ toolchain() {
 }
 is_windows() { [ "$1" = win64 ] || [ "$1" = win32 ]; }
 suffix() { if is_windows "$1"; then echo .exe; fi; }
-wants_windows=0
 for t in "${targets[@]}"; do
   toolchain "$t" >/dev/null || exit 2
   is_windows "$t" && wants_windows=1
@@ -64,6 +65,23 @@ if [ $wants_windows = 1 ] && ! /usr/lib/wine/wine --version >/dev/null 2>&1; the
   else
     win32_skip="32-bit wine is not installed: install-deps.sh --cross leaves it out where the"
     win32_skip+=" machine runs no 32-bit x86 programs"
+  fi
+fi
+# One wine server serves the whole check. A Windows program runs against the wine server of its
+# prefix, and Debian's wineserver command starts that server with persistence 0: it shuts down
+# soon after the last program of the prefix has ended, even when the next one follows at once,
+# and the shutdown takes seconds on a loaded machine (it saves the registry and ends wine's
+# service processes). A program started meanwhile ends at once with status 1 and no output
+# ("wine client error: ... Connection reset by peer", or "a wine server seems to be running, but
+# I cannot connect to it"). Started persistent here, the server stays up from the first run to
+# the last and is shut down at the end; one that an interrupted earlier run left behind is ended
+# first.
+if [ $wants_windows = 1 ]; then
+  mkdir -p "$WINEPREFIX"
+  { wineserver -k && wineserver -w; } >/dev/null 2>&1
+  if ! wineserver -p; then
+    echo "cannot start a wine server for $WINEPREFIX"
+    exit 1
   fi
 fi
 
