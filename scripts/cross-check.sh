@@ -327,22 +327,24 @@ check_target() {
     echo "$said"
   done
 
-  # The console form's end-to-end suites. A signal from outside cannot reach a Windows program,
-  # so the interrupt test stays with the native build there.
-  local e2e=$out/e2e suite e2e_out filter="*" crlf=0 relay=""
+  # The console form's end-to-end suites, each one's whole output in <target>-<suite>.log. A
+  # signal from outside cannot reach a Windows program, so the interrupt test stays with the
+  # native build there.
+  local e2e=$out/e2e suite log filter="*" crlf=0 relay=""
   if is_windows "$t"; then
     filter="-*interrupt_signal*"
     crlf=1
     relay=$dir/tools/pipe-relay/pipe-relay.exe
   fi
   for suite in tests/e2e/e2e_tests tests/xboard/xboard_e2e_test tests/tbkit/tbkit_e2e_tests; do
-    if e2e_out=$(CORVANE_CROSS_EXE="$dir/corvane$x" \
-        CORVANE_CROSS_RELAY="$relay" CORVANE_CROSS_RUNNER="$run" CORVANE_TEST_CRLF=$crlf \
-        "$e2e/$suite" --gtest_filter="$filter" --gtest_brief=1 2>&1); then
+    log=$out/$t-$(basename "$suite").log
+    if CORVANE_CROSS_EXE="$dir/corvane$x" CORVANE_CROSS_RELAY="$relay" \
+        CORVANE_CROSS_RUNNER="$run" CORVANE_TEST_CRLF=$crlf \
+        "$e2e/$suite" --gtest_filter="$filter" >"$log" 2>&1; then
       report "$t" "$(basename "$suite")" ok
     else
-      echo "$e2e_out" | grep -E '^\[  FAILED|Failure|Expected|Which is|actual' | head -40
-      report "$t" "$(basename "$suite")" FAILED || status=1
+      grep -E '^\[  FAILED|Failure|Expected|Which is|actual' "$log" | head -40
+      report "$t" "$(basename "$suite")" "FAILED (see ${log#"$root"/})" || status=1
     fi
   done
   return $status
