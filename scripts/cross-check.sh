@@ -39,6 +39,9 @@ mkdir -p "$out"
 # Wine runs console programs only: no display, and no Mono or Gecko set-up in a new prefix.
 export WINEPREFIX=$out/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
+# A user's tablebase folder named in the environment would reach every program; the checks use
+# none (the tablebase suite names its own).
+unset NALIMOV_PATH
 began=$(date +%s)
 native=$root/build/release
 # The fresh folders are made below one scratch folder, removed at the end.
