@@ -84,8 +84,8 @@ fi
 # One wine server serves the whole check. A Windows program runs against the wine server of its
 # prefix, and Debian's wineserver command starts that server with persistence 0: it shuts down
 # soon after the last program of the prefix has ended, even when the next one follows at once,
-# and the shutdown takes seconds on a loaded machine (it saves the registry and ends wine's
-# service processes). A program started meanwhile ends at once with status 1 and no output
+# and a shutdown can take seconds on a loaded machine (it saves the registry and ends wine's
+# service processes). A program started during one can end at once with status 1 and no output
 # ("wine client error: ... Connection reset by peer", or "a wine server seems to be running, but
 # I cannot connect to it"). Started persistent here, the server stays up from the first run to
 # the last and is shut down at the end; one that an interrupted earlier run left behind is ended
