@@ -8,9 +8,14 @@
 #   armhf  Linux 32-bit ARM, run under qemu-arm
 # Every target, both forms: the perft table; the bench total and the start-up text equal to the
 # native build's (the bench total also to tools/bench/signature<form>.txt where there is one);
-# an xboard dialogue over pipes (scripts/engine-dialogue.py); the console, xboard and tablebase
-# end-to-end suites of a native test build, driving the target's program. The Windows targets
-# run the program through pipe-relay, which gives it Windows pipes as a Windows interface would.
+# the files a first start and a book build write, byte for byte the native build's; an xboard
+# dialogue over pipes (scripts/engine-dialogue.py); the console, xboard and tablebase end-to-end
+# suites of a native test build, driving the target's program. The Windows targets run the
+# program through pipe-relay, which gives it Windows pipes as a Windows interface would.
+# Every program the checks start, native or cross-built, runs from a fresh folder of its own that
+# is also its working folder, holding a link to it and only the files the check puts there: books,
+# score files, logs or parameter files kept in the repository or beside the build's programs
+# change no result.
 # The cross builds (toolchain files in cmake/, programs linked statically, no GoogleTest) and
 # then the checks of all targets run in parallel; each target's log is build/cross/<target>.log.
 #
@@ -34,8 +39,19 @@ mkdir -p "$out"
 # Wine runs console programs only: no display, and no Mono or Gecko set-up in a new prefix.
 export WINEPREFIX=$out/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
+# A user's tablebase folder named in the environment would reach every program; the checks use
+# none (the tablebase suite names its own).
+unset NALIMOV_PATH
 began=$(date +%s)
 native=$root/build/release
+# The fresh folders are made below one scratch folder, removed at the end.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/corvane-cross-XXXXXX") || exit 1
+wants_windows=0
+cleanup() {
+  [ $wants_windows = 0 ] || { wineserver -k && wineserver -w; } >/dev/null 2>&1
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
 
 toolchain() {
   case $1 in
@@ -45,7 +61,6 @@ toolchain() {
 }
 is_windows() { [ "$1" = win64 ] || [ "$1" = win32 ]; }
 suffix() { if is_windows "$1"; then echo .exe; fi; }
-wants_windows=0
 for t in "${targets[@]}"; do
   toolchain "$t" >/dev/null || exit 2
   is_windows "$t" && wants_windows=1
@@ -64,6 +79,23 @@ if [ $wants_windows = 1 ] && ! /usr/lib/wine/wine --version >/dev/null 2>&1; the
   else
     win32_skip="32-bit wine is not installed: install-deps.sh --cross leaves it out where the"
     win32_skip+=" machine runs no 32-bit x86 programs"
+  fi
+fi
+# One wine server serves the whole check. A Windows program runs against the wine server of its
+# prefix, and Debian's wineserver command starts that server with persistence 0: it shuts down
+# soon after the last program of the prefix has ended, even when the next one follows at once,
+# and a shutdown can take seconds on a loaded machine (it saves the registry and ends wine's
+# service processes). A program started during one can end at once with status 1 and no output
+# ("wine client error: ... Connection reset by peer", or "a wine server seems to be running, but
+# I cannot connect to it"). Started persistent here, the server stays up from the first run to
+# the last and is shut down at the end; one that an interrupted earlier run left behind is ended
+# first.
+if [ $wants_windows = 1 ]; then
+  mkdir -p "$WINEPREFIX"
+  { wineserver -k && wineserver -w; } >/dev/null 2>&1
+  if ! wineserver -p; then
+    echo "cannot start a wine server for $WINEPREFIX"
+    exit 1
   fi
 fi
 
@@ -89,22 +121,20 @@ build_e2e() {
 #!/usr/bin/env bash
 # Runs the cross-built program \$CORVANE_CROSS_EXE as the program named by \$0: a link beside
 # \$0 points at it and the program gets that link's path, so its program directory is where \$0
-# lies (in this build folder: the sub-folder of the target \$CORVANE_CROSS_TARGET, so that targets
-# can run at once). A Windows program runs under wine through \$CORVANE_CROSS_RELAY, on Windows
-# pipes and with a Windows path, its line ends turned into LF; any other under
-# \$CORVANE_CROSS_RUNNER (qemu-arm, or nothing).
+# lies (the tests start \$0 through a link in a fresh folder of their own). A Windows program
+# runs under wine through \$CORVANE_CROSS_RELAY, on Windows pipes and with a Windows path, its
+# line ends turned into LF; any other under \$CORVANE_CROSS_RUNNER (qemu-arm, or nothing).
 set -uo pipefail
 dir=\$(cd "\$(dirname "\$0")" && pwd)
-[ "\$dir" != "$dir" ] || dir=\$dir/\$CORVANE_CROSS_TARGET
 if [ -n "\${CORVANE_CROSS_RELAY:-}" ]; then
   exe=\$dir/corvane.exe
-  [ -e "\$exe" ] || ln -s "\$CORVANE_CROSS_EXE" "\$exe"
+  [ "\$(readlink "\$exe")" = "\$CORVANE_CROSS_EXE" ] || ln -sfn "\$CORVANE_CROSS_EXE" "\$exe"
   $wine "\$CORVANE_CROSS_RELAY" "Z:\${exe//\\//\\\\}" "\$@" |
     python3 "$root/scripts/engine-dialogue.py" --lf-filter
   exit "\${PIPESTATUS[0]}"
 fi
 exe=\$dir/corvane-cross-exe
-[ -e "\$exe" ] || ln -s "\$CORVANE_CROSS_EXE" "\$exe"
+[ "\$(readlink "\$exe")" = "\$CORVANE_CROSS_EXE" ] || ln -sfn "\$CORVANE_CROSS_EXE" "\$exe"
 exec \${CORVANE_CROSS_RUNNER:-} "\$exe" "\$@"
 EOF
   chmod +x "$dir/corvane-cross"
@@ -153,13 +183,44 @@ signature() {
   [ -f "$file" ] && awk '$1 == "total" { print $2 }' "$file"
 }
 
+# The parameter file of a form ("" or -learn) with every key at its default, made from the source
+# as the build makes it (the copies beside the build's programs may hold a user's edits).
+parameters() { echo "$scratch/parameters$1/search.par"; }
+for form in "" -learn; do
+  mkdir -p "$(dirname "$(parameters "$form")")" &&
+    cmake -DSOURCE="$root/src/control/search.par" -DCOPY="$(parameters "$form")" \
+      -DFORM="$( [ -n "$form" ] && echo learning || echo console)" \
+      -P "$root/cmake/search-par.cmake" || exit 1
+done
+
+# home FOLDER PROGRAM [FILE...]: makes FOLDER afresh, holding a link to PROGRAM under its own name
+# and copies of the FILEs, and prints the link's path.
+home() {
+  local folder=$1 program=$2
+  shift 2
+  rm -rf "${folder:?}" && mkdir -p "$folder" && ln -s "$program" "$folder/" &&
+    { [ $# = 0 ] || cp "$@" "$folder/"; } && echo "$folder/${program##*/}"
+}
+# fresh RUNNER PROGRAM [ARGUMENT...]: runs PROGRAM (through RUNNER: wine, qemu-arm or "") from a
+# fresh folder of its own, working there; the folder goes afterwards.
+fresh() {
+  local run=$1 folder link status
+  folder=$(mktemp -d "$scratch/run-XXXXXX") && link=$(home "$folder" "$2") || return 1
+  shift 2
+  (cd "$folder" && $run "$link" "$@")
+  status=$?
+  rm -rf "$folder"
+  return $status
+}
+
 # The command that runs a program of target t: wine, qemu-arm, or nothing.
 runner() {
   case $1 in
     win64 | win32) echo "$wine" ;;
     armhf) echo qemu-arm ;;
     i686)
-      if "$out/i686/tools/bench/bench" 1 >/dev/null 2>&1; then echo ""; else echo qemu-i386; fi ;;
+      if fresh "" "$out/i686/tools/bench/bench" 1 >/dev/null 2>&1; then echo ""
+      else echo qemu-i386; fi ;;
   esac
 }
 
@@ -186,17 +247,18 @@ check_target() {
       # The learning form castles only with the king on e1/e8 and the rooks in the corners, so
       # in a Chess960 set-up its counts are the native learning build's, not the published ones.
       if [ -n "$form" ] && [[ ! $(echo "$fen" | awk '{ print $3 }') =~ ^[KQkq-]+$ ]]; then
-        count=$("$native/tools/perft/perft$form" "$fen" "$depth" | awk '$1 == "total" { print $2 }')
+        count=$(fresh "" "$native/tools/perft/perft$form" "$fen" "$depth" |
+          awk '$1 == "total" { print $2 }')
       fi
       local got
-      got=$($run "$perft" "$fen" "$depth" | tr -d '\r' | awk '$1 == "total" { print $2 }')
+      got=$(fresh "$run" "$perft" "$fen" "$depth" | tr -d '\r' | awk '$1 == "total" { print $2 }')
       [ "$got" = "$count" ] || bad="$bad [$fen depth $depth: $got, not $count]"
     done
     report "$t" "perft$form table" "$( [ -z "$bad" ] && echo ok || echo "FAILED$bad")" || status=1
 
     local want total sig
-    want=$("$native/tools/bench/bench$form" | awk '$1 == "total" { print $2 }')
-    total=$($run "$bench" | tr -d '\r' | awk '$1 == "total" { print $2 }')
+    want=$(fresh "" "$native/tools/bench/bench$form" | awk '$1 == "total" { print $2 }')
+    total=$(fresh "$run" "$bench" | tr -d '\r' | awk '$1 == "total" { print $2 }')
     sig=$(signature "$form")
     if [ "$total" != "$want" ]; then
       report "$t" "bench$form" "FAILED: total $total, native build $want" || status=1
@@ -206,16 +268,33 @@ check_target() {
       report "$t" "bench$form" ok
     fi
 
-    # The start-up text with its table sizes, word for word the native build's.
-    # The learning form writes its score file beside the program when there is none, saying so:
-    # a first start makes sure both programs find one.
-    local banner native_banner
-    if [ -n "$form" ]; then
-      (cd "$out" && echo quit | "$native/$(program "$form")" >/dev/null)
-      (cd "$out" && echo quit | $run "$dir/$(program "$form")$x" >/dev/null)
-    fi
-    native_banner=$(cd "$out" && echo quit | "$native/$(program "$form")" hash 64)
-    banner=$(cd "$out" && echo quit | $run "$dir/$(program "$form")$x" hash 64 | tr -d '\r')
+    # A first start, the start-up text and a book, from the native build and the target's, each
+    # program in a folder of its own (files/<target><form>/<native|target> in the log folder,
+    # made afresh) with its form's default parameter file and a PGN file. A learning-form program
+    # writes its score file there on its first start, as it does beside a new installation. The
+    # start-up text with its table sizes must be word for word the native build's, and the files
+    # written in a binary format (the book, the score file) byte for byte the native build's:
+    # each program works with relative names, which every target reads the same way.
+    local who link prefix banner native_banner made=(book.dat)
+    [ -n "$form" ] && made+=(score.par)
+    for who in native "$t"; do
+      if [ "$who" = native ]; then
+        link=$native/$(program "$form") prefix=""
+      else
+        link=$dir/$(program "$form")$x prefix=$run
+      fi
+      link=$(home "$out/files/$t$form/$who" "$link" "$(parameters "$form")" \
+        "$root/tests/data/book-games.pgn") || return 1
+      (
+        cd "$out/files/$t$form/$who" || exit 1
+        [ -z "$form" ] || echo quit | $prefix "$link" >first-start.log 2>&1
+        echo quit | $prefix "$link" hash 64 | tr -d '\r' >start-up.txt
+        printf 'build\nbook-games.pgn\nn\n40\n1\nbook.dat\nquit\n' |
+          $prefix "$link" >build.log 2>&1
+      )
+    done
+    native_banner=$(cat "$out/files/$t$form/native/start-up.txt")
+    banner=$(cat "$out/files/$t$form/$t/start-up.txt")
     if [ "$banner" = "$native_banner" ]; then
       report "$t" "corvane$form start-up text" ok
     else
@@ -223,8 +302,20 @@ check_target() {
       diffs=$(diff <(echo "$native_banner") <(echo "$banner") | head -5 | tr '\n' ' ')
       report "$t" "corvane$form start-up text" "FAILED: $diffs" || status=1
     fi
+    local f bad=""
+    for f in "${made[@]}"; do
+      if [ ! -s "$out/files/$t$form/native/$f" ]; then
+        bad="$bad [$f: the native build wrote none]"
+      elif ! cmp -s "$out/files/$t$form/native/$f" "$out/files/$t$form/$t/$f"; then
+        bad="$bad [$f differs]"
+      fi
+    done
+    report "$t" "corvane$form files" "$( [ -z "$bad" ] && echo ok || echo "FAILED$bad")" || status=1
 
-    local dialogue=(python3 "$root/scripts/engine-dialogue.py")
+    # Every start of the dialogue is from a fresh folder holding the form's default parameter file
+    # (and the learning form's score file, written above).
+    local dialogue=(python3 "$root/scripts/engine-dialogue.py" --with "$(parameters "$form")")
+    [ -z "$form" ] || dialogue+=(--with "$out/files/$t$form/$t/score.par")
     if is_windows "$t"; then
       dialogue+=(--windows --runner "$wine $dir/tools/pipe-relay/pipe-relay.exe")
     elif [ -n "$run" ]; then
@@ -239,54 +330,24 @@ check_target() {
     echo "$said"
   done
 
-  # Files the programs write in a binary format: a book built by each form from the same PGN
-  # file and the learning form's score file, written with its defaults, must be byte-identical to
-  # the native build's. Each program works in a folder of its own with relative names, which
-  # every target reads the same way.
-  local form_dir
-  for form in "" -learn; do
-    form_dir=$out/files/$t$form
-    for who in native "$t"; do
-      rm -rf "${form_dir:?}/$who" && mkdir -p "$form_dir/$who"
-      cp "$root/tests/data/book-games.pgn" "$form_dir/$who/games.pgn"
-      local program=$dir/$(program "$form")$x prefix=$run
-      [ "$who" = native ] && program=$native/$(program "$form") prefix=""
-      (cd "$form_dir/$who" && printf 'build\ngames.pgn\nn\n40\n1\nbook.dat\nquit\n' |
-        $prefix "$program" >build.log 2>&1)
-    done
-    local made=("book.dat")
-    if [ -n "$form" ]; then
-      cp "$native/learn/score.par" "$form_dir/native/" 2>/dev/null || true
-      cp "$dir/learn/score.par" "$form_dir/$t/" 2>/dev/null || true
-      made+=("score.par")
-    fi
-    local f bad=""
-    for f in "${made[@]}"; do
-      if [ ! -s "$form_dir/native/$f" ]; then
-        bad="$bad [$f: the native build wrote none]"
-      elif ! cmp -s "$form_dir/native/$f" "$form_dir/$t/$f"; then
-        bad="$bad [$f differs]"
-      fi
-    done
-    report "$t" "corvane$form files" "$( [ -z "$bad" ] && echo ok || echo "FAILED$bad")" || status=1
-  done
-
-  # The console form's end-to-end suites. A signal from outside cannot reach a Windows program,
-  # so the interrupt test stays with the native build there.
-  local e2e=$out/e2e suite e2e_out filter="*" crlf=0 relay=""
+  # The console form's end-to-end suites, each one's whole output in <target>-<suite>.log. A
+  # signal from outside cannot reach a Windows program, so the interrupt test stays with the
+  # native build there.
+  local e2e=$out/e2e suite log filter="*" crlf=0 relay=""
   if is_windows "$t"; then
     filter="-*interrupt_signal*"
     crlf=1
     relay=$dir/tools/pipe-relay/pipe-relay.exe
   fi
   for suite in tests/e2e/e2e_tests tests/xboard/xboard_e2e_test tests/tbkit/tbkit_e2e_tests; do
-    if e2e_out=$(CORVANE_CROSS_TARGET="$t" CORVANE_CROSS_EXE="$dir/corvane$x" \
-        CORVANE_CROSS_RELAY="$relay" CORVANE_CROSS_RUNNER="$run" CORVANE_TEST_CRLF=$crlf \
-        "$e2e/$suite" --gtest_filter="$filter" --gtest_brief=1 2>&1); then
+    log=$out/$t-$(basename "$suite").log
+    if CORVANE_CROSS_EXE="$dir/corvane$x" CORVANE_CROSS_RELAY="$relay" \
+        CORVANE_CROSS_RUNNER="$run" CORVANE_TEST_CRLF=$crlf \
+        "$e2e/$suite" --gtest_filter="$filter" >"$log" 2>&1; then
       report "$t" "$(basename "$suite")" ok
     else
-      echo "$e2e_out" | grep -E '^\[  FAILED|Failure|Expected|Which is|actual' | head -40
-      report "$t" "$(basename "$suite")" FAILED || status=1
+      grep -E '^\[  FAILED|Failure|Expected|Which is|actual' "$log" | head -40
+      report "$t" "$(basename "$suite")" "FAILED (see ${log#"$root"/})" || status=1
     fi
   done
   return $status
@@ -294,7 +355,6 @@ check_target() {
 
 declare -A checks
 for t in "${targets[@]}"; do
-  rm -rf "${out:?}/e2e/$t" && mkdir -p "$out/e2e/$t"
   check_target "$t" >"$out/$t.log" 2>&1 & checks[$t]=$!
 done
 status=0

@@ -3,9 +3,12 @@
 answers: a game move, a search stopped by input waiting on the pipe, an empty line taken for no
 command, quit and end of input in the middle of a search, and the line ends of its output.
 
-usage: engine-dialogue.py [--windows] [--runner CMD] PROGRAM
+usage: engine-dialogue.py [--windows] [--runner CMD] [--with FILE]... PROGRAM
        engine-dialogue.py --lf-filter
 
+Every start of the program is from a fresh folder of its own, which is also its working folder:
+a link to PROGRAM and a copy of each --with FILE (a parameter file, say), nothing else; so books,
+score files or parameter files kept beside PROGRAM or in the current folder change no result.
 --runner runs the program through another command (wine, qemu-arm). --windows expects the Windows
 build: CR LF line ends, and input arriving on the pipe stops the engine's own search in xboard
 mode too (elsewhere only an analysis or ponder search watches the pipe). Prints one line per check
@@ -16,8 +19,10 @@ import os
 import queue
 import re
 import shlex
+import shutil
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -28,10 +33,25 @@ MOVE = re.compile(rb"^move \S+")
 STARTED = []  # every engine of the running check, killed when it ends
 
 
+class Program:
+    """What to start: the program, the command that runs it, the files to put beside it."""
+
+    def __init__(self, path, runner, files):
+        self.path = os.path.abspath(path)
+        self.runner = runner
+        self.files = [os.path.abspath(f) for f in files]
+
+
 class Engine:
-    def __init__(self, argv):
+    def __init__(self, program):
         STARTED.append(self)
-        self.proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        self.folder = tempfile.mkdtemp(prefix="corvane-dialogue-")
+        link = os.path.join(self.folder, os.path.basename(program.path))
+        os.symlink(program.path, link)
+        for f in program.files:
+            shutil.copy(f, self.folder)
+        self.proc = subprocess.Popen(program.runner + [link], cwd=self.folder,
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL, bufsize=0)
         self.raw = b""  # everything the engine wrote, untouched
         self.seen = 0   # how far the line-wise reads have got in raw
@@ -100,10 +120,11 @@ class Engine:
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
+        shutil.rmtree(self.folder, ignore_errors=True)
 
 
-def start_xboard(argv):
-    e = Engine(argv)
+def start_xboard(program):
+    e = Engine(program)
     e.send("xboard")
     e.send("protover 2")
     if e.line_until(re.compile(rb"feature done=1"), 60) is None:
@@ -121,8 +142,8 @@ def thinking_search(e, command="usermove e2e4", seconds=60):
         raise AssertionError("no thinking line after " + command)
 
 
-def check_line_ends(argv, windows):
-    e = start_xboard(argv)
+def check_line_ends(program, windows):
+    e = start_xboard(program)
     e.send("quit")
     e.drain(30)
     if windows:
@@ -132,8 +153,8 @@ def check_line_ends(argv, windows):
         assert b"\r" not in e.raw, "a CR in the output"
 
 
-def check_game_move(argv, windows):
-    e = start_xboard(argv)
+def check_game_move(program, windows):
+    e = start_xboard(program)
     for line in ("new", "sd 4", "post", "usermove e2e4"):
         e.send(line)
     assert e.line_until(MOVE, 120) is not None, "no move after usermove e2e4"
@@ -141,8 +162,8 @@ def check_game_move(argv, windows):
     assert e.exit_code(30) == 0, "quit did not end the program with 0"
 
 
-def check_analysis_stops_on_input(argv, windows):
-    e = start_xboard(argv)
+def check_analysis_stops_on_input(program, windows):
+    e = start_xboard(program)
     e.send("post")
     e.send("analyze")
     assert e.line_until(THINKING, 60) is not None, "no thinking line in analysis"
@@ -151,8 +172,8 @@ def check_analysis_stops_on_input(argv, windows):
     assert e.exit_code(30) == 0, "exit and quit did not stop the analysis and end the program"
 
 
-def check_end_of_input_in_analysis(argv, windows):
-    e = start_xboard(argv)
+def check_end_of_input_in_analysis(program, windows):
+    e = start_xboard(program)
     e.send("post")
     e.send("analyze")
     assert e.line_until(THINKING, 60) is not None, "no thinking line in analysis"
@@ -160,8 +181,8 @@ def check_end_of_input_in_analysis(argv, windows):
     assert e.exit_code(30) == 0, "end of input did not stop the analysis and end the program"
 
 
-def check_move_now(argv, windows):
-    e = start_xboard(argv)
+def check_move_now(program, windows):
+    e = start_xboard(program)
     thinking_search(e)
     e.send("?")  # the search would run for 60 s
     assert e.line_until(MOVE, 30) is not None, "\"?\" did not stop the search"
@@ -169,10 +190,10 @@ def check_move_now(argv, windows):
     assert e.exit_code(30) == 0, "quit did not end the program with 0"
 
 
-def check_bare_line_end(argv, windows):
+def check_bare_line_end(program, windows):
     # A line end alone is no command: the move must come when the search's two seconds are up,
     # without the engine waiting for a word.
-    e = start_xboard(argv)
+    e = start_xboard(program)
     for line in ("new", "easy", "level 1 10 0", "time 60000", "otim 60000", "st 2", "post",
                  "usermove e2e4"):
         e.send(line)
@@ -181,15 +202,15 @@ def check_bare_line_end(argv, windows):
     assert e.line_until(MOVE, 20) is not None, "no move after an empty line"
 
 
-def check_quit_in_search(argv, windows):
-    e = start_xboard(argv)
+def check_quit_in_search(program, windows):
+    e = start_xboard(program)
     thinking_search(e)
     e.send("quit")
     assert e.exit_code(30) == 0, "quit during a search did not end the program with 0"
 
 
-def check_end_of_input_in_search(argv, windows):
-    e = start_xboard(argv)
+def check_end_of_input_in_search(program, windows):
+    e = start_xboard(program)
     thinking_search(e)
     e.close_input()
     assert e.exit_code(30) == 0, "end of input during a search did not end the program with 0"
@@ -229,26 +250,35 @@ def main():
         return lf_filter()
     windows = False
     runner = []
+    files = []
     while args and args[0].startswith("--"):
         if args[0] == "--windows":
             windows = True
             args = args[1:]
-        elif args[0] == "--runner" and len(args) > 1:
-            runner = shlex.split(args[1])
+        elif args[0] in ("--runner", "--with") and len(args) > 1:
+            if args[0] == "--runner":
+                runner = shlex.split(args[1])
+            else:
+                files.append(args[1])
             args = args[2:]
         else:
             break
     if len(args) != 1:
-        print("usage: engine-dialogue.py [--windows] [--runner CMD] PROGRAM", file=sys.stderr)
+        print("usage: engine-dialogue.py [--windows] [--runner CMD] [--with FILE]... PROGRAM",
+              file=sys.stderr)
         return 2
-    argv = runner + [args[0]]
+    missing = [f for f in files + args if not os.path.isfile(f)]
+    if missing:
+        print("engine-dialogue.py: no such file: " + ", ".join(missing), file=sys.stderr)
+        return 2
+    program = Program(args[0], runner, files)
     failed = 0
     for name, check, windows_only in CHECKS:
         if windows_only and not windows:
             continue
         began = time.monotonic()
         try:
-            check(argv, windows)
+            check(program, windows)
             verdict = "ok"
         except AssertionError as err:
             verdict = "FAILED: " + str(err)
