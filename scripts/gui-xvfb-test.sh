@@ -64,7 +64,8 @@ mkdir -p "$work/bin"
 cp "$gui" "$work/bin/corvane-gui"
 gui=$work/bin/corvane-gui
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
+xvfb_pid=$!
+pids+=($xvfb_pid)
 wait_for 10 test -s "$work/display" || { echo "Xvfb did not start"; exit 2; }
 export DISPLAY=:$(head -n1 "$work/display")
 # Reads the X clipboard: how the test sees the text of the Search Output window.
@@ -90,6 +91,7 @@ dialog_shown() {
   return 1
 }
 no_dialog() { ! dialog_shown; }
+shown_or_ended() { dialog_shown || ! running; }
 shot() { $IM/import -window "$W" "$work/$1.png"; }
 same_shot() {
   local n
@@ -159,6 +161,20 @@ accept_default() {
   wait_for 10 no_dialog || fail "file dialogue stayed open"
 }
 
+# What a start that showed no window leaves to go by: whether the program and the display server
+# still run (with the program's exit status if it ended), and the ends of what each printed.
+why_no_window() {
+  if running; then echo "  the program is still running"
+  else wait "$gui_pid"; echo "  the program ended with status $?"; fi
+  if kill -0 "$xvfb_pid" 2>/dev/null; then
+    echo "  Xvfb is running on $DISPLAY, showing $(xdotool search --onlyvisible --name ".*" 2>/dev/null | wc -l) windows"
+  else echo "  Xvfb has ended"; fi
+  local f
+  for f in stderr stdout xvfb.log; do
+    [ -s "$work/$f" ] && { echo "  -- $f:"; tail -n 20 "$work/$f" | sed 's/^/  /'; }
+  done
+}
+
 start_gui() {
   ( cd "$work/run" && exec "$gui" "$@" >"$work/stdout" 2>"$work/stderr" ) &
   gui_pid=$!
@@ -166,10 +182,11 @@ start_gui() {
   W=
   # The first start on a machine may build the font cache, which on a busy two-core machine has
   # taken more than 15 s: a generous bound, which a working program never comes near.
-  wait_for 90 dialog_shown || { fail "no start help"; return 1; }
+  wait_for 90 shown_or_ended
+  dialog_shown || { fail "no start help"; why_no_window; return 1; }
   check "the start help comes before the board window" bash -c "! xdotool search --onlyvisible --name '^Corvane' >/dev/null"
   xdotool key Return
-  wait_for 60 visible_named '^Corvane$' || { fail "no board window"; return 1; }
+  wait_for 60 visible_named '^Corvane$' || { fail "no board window"; why_no_window; return 1; }
   W=$(xdotool search --onlyvisible --name '^Corvane$' | head -n1)
   : >"$work/stdout.mark"
   sleep 0.5
