@@ -255,11 +255,11 @@ def main():
         if args[0] == "--windows":
             windows = True
             args = args[1:]
-        elif args[0] in ("--runner", "--with") and len(args) > 1:
-            if args[0] == "--runner":
-                runner = shlex.split(args[1])
-            else:
-                files.append(args[1])
+        elif args[0] == "--runner" and len(args) > 1:
+            runner = shlex.split(args[1])
+            args = args[2:]
+        elif args[0] == "--with" and len(args) > 1:
+            files.append(args[1])
             args = args[2:]
         else:
             break

@@ -66,11 +66,12 @@ std::string drop_move_text(int from, int to) {
 }
 
 std::string window_title(title_kind kind, int wtm, const char* lastmove, const char* result_text) {
+  // "Corvane -White-to-Move-": the Undo title, and the head of the others.
+  const std::string side_title =
+      std::string("Corvane -") + (wtm ? "White-to-Move" : "Black-to-Move") + "-";
   // A game with no move on the board yet (a new game, a set-up position) names no last move.
   const std::string last = lastmove && lastmove[0] ? lastmove : "";
-  const std::string head =
-      std::string("Corvane -") + (wtm ? "White-to-Move" : "Black-to-Move") + "-" +
-      (last.empty() ? "" : " Last Move: " + last);
+  const std::string head = side_title + (last.empty() ? "" : " Last Move: " + last);
   switch (kind) {
     case TITLE_START: return "Corvane";
     case TITLE_THINKING: return head + ", Computer Thinking...";
@@ -80,7 +81,7 @@ std::string window_title(title_kind kind, int wtm, const char* lastmove, const c
     case TITLE_GAME_OVER:
       return "Corvane --" + (last.empty() ? "" : " Last Move " + last + ",") + " Game Over: " +
              (result_text ? result_text : "");
-    case TITLE_UNDO: return std::string("Corvane -") + (wtm ? "White-to-Move" : "Black-to-Move") + "-";
+    case TITLE_UNDO: return side_title;
   }
   return "Corvane";
 }

@@ -82,8 +82,8 @@ void extend_search_time(tree_search* ts, int score);
 // Time-and-input test of the tree, run at the nodes front_end_poll_due picks: 1 when the search must stop.
 int search_must_stop(const tree_search* ts);
 
-// Search log lines (made only when write_out has somewhere to put them): the separator, the title and the root
-// position; a line made from fmt with the SAN text of m in p as its one "%s" argument.
+// Search log lines (made only when write_out has somewhere to put them): the separator, the title
+// and the root position; a line made from fmt with the SAN text of m in p as its one "%s" argument.
 void log_search_start(const position& p);
 void log_move_line(const char* fmt, move m, position p, tree_search* ts);
 // The statistics of a finished search that ran elapsed centiseconds: on standard output when

@@ -99,8 +99,6 @@ class engine_driver {
 
   bool started() const { return pid_ > 0; }
   pid_t pid() const { return pid_; }
-  // The fresh folder the program runs from; empty with as_given.
-  const std::string& folder() const { return own_dir_; }
 
   // Sends the signal sig to the engine (as an interface's interrupt would).
   void signal_engine(int sig) {
