@@ -1,6 +1,7 @@
 // The words that follow a command, driven through the program of each form over a pipe, one line
-// at a time: a move word is read whole, and a number argument is one whole word (no tail of it is
-// run as a move or command). Built into the tests of both forms.
+// at a time: a move word is read whole, a number argument is one whole word (no tail of it is run
+// as a move or command), and a variant the form does not announce is refused. Built into the
+// tests of both forms.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -97,6 +98,22 @@ TEST_F(xboard_words, number_words_with_tails_are_refused_whole) {
     EXPECT_EQ(said(line), "") << line;
   }
   still_at_start();
+}
+
+TEST_F(xboard_words, variants_outside_the_announced_list_are_refused) {
+  EXPECT_EQ(said("usermove e2e4"), "");
+  const std::vector<std::string> offered =
+      learning_form ? std::vector<std::string>{"normal"}
+                    : std::vector<std::string>{"normal", "nocastle", "fischerandom"};
+  for (const std::string& name : offered) EXPECT_EQ(said("variant " + name), "") << name;
+  std::vector<std::string> refused = {"crazyhouse", "suicide", "normal,nocastle", "Normal"};
+  if (learning_form) refused.insert(refused.end(), {"nocastle", "fischerandom"});
+  for (const std::string& name : refused)
+    EXPECT_EQ(said("variant " + name), "Error (unsupported variant): " + name + "\n");
+  EXPECT_EQ(said("variant crazyhouse e7e5"), "Error (unsupported variant): crazyhouse\n");
+  EXPECT_EQ(said("variant"), "Error (bad argument): variant\n");
+  // The game is kept: Black is still to move after 1. e4.
+  EXPECT_EQ(said("usermove e7e5"), "");
 }
 
 // At the console a number argument is read the same way, and the error line is followed by the
