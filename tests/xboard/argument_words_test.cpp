@@ -126,9 +126,10 @@ TEST(console_words, number_words_with_tails_are_refused_whole) {
     EXPECT_FALSE(engine.failed()) << "no prompt after: " << line << "\n" << engine.output();
     return out;
   };
-  EXPECT_EQ(ask("hash 16e4"), std::string("Error (bad argument): hash\n") + PROMPT);
-  EXPECT_EQ(ask("setvalue PAWN_VALUE 1000e2e4"),
-            std::string("Error (bad argument): setvalue\n") + PROMPT);
+  for (const char* line : {"hash 16e4", "setvalue PAWN_VALUE 1000e2e4", "swap 12 28e2e4"}) {
+    const std::string command = std::string(line).substr(0, std::string(line).find(' '));
+    EXPECT_EQ(ask(line), "Error (bad argument): " + command + "\n" + PROMPT);
+  }
   EXPECT_EQ(ask("e9e4"), std::string("Error (unknown command): e9e4\n") + PROMPT);
   // The pawn's value is what it was: two pawns are 200.
   EXPECT_EQ(ask("setboard 4k3/8/8/8/8/8/PP6/4K3 w - -"), PROMPT);
