@@ -93,8 +93,9 @@ TEST_F(xboard_words, number_words_with_tails_are_refused_whole) {
     still_at_start();
   }
   // Whole numbers are taken, decimal forms where the argument is decimal.
-  for (const char* line : {"sd 5", "st 1", "time 1e4", "otim 100.5", "level 40 5 0", "level 0 2 1.5",
-                           "rating 2100 -1", "setvalue PAWN_VALUE 100", "protover +1"}) {
+  for (const char* line : {"sd 5", "st 1", "time 1e4", "otim 100.5", "level 40 5 0",
+                           "level 0 2 1.5", "rating 2100 -1", "setvalue PAWN_VALUE 100",
+                           "protover +1"}) {
     EXPECT_EQ(said(line), "") << line;
   }
   still_at_start();
