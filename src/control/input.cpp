@@ -77,47 +77,59 @@ void skip_space() {
   while (is_space(peek())) ++pos;
 }
 
-// Length of the decimal number (optional sign, digits, fraction, exponent) that starts at the
-// next character, or 0 when none does. Only digits count: a sign or point alone is no number.
-size_t scan_number(bool decimal) {
-  size_t k = 0;
-  int c = peek_at(k);
-  if (c == '+' || c == '-') c = peek_at(++k);
-  size_t digits = 0;
-  while (is_digit(c)) { ++digits; c = peek_at(++k); }
-  if (!decimal) return digits ? k : 0;
-  if (c == '.') {
-    c = peek_at(++k);
-    while (is_digit(c)) { ++digits; c = peek_at(++k); }
-  }
-  if (digits == 0) return 0;
-  if (c == 'e' || c == 'E') {
-    size_t e = k + 1;
-    int d = peek_at(e);
-    if (d == '+' || d == '-') d = peek_at(++e);
-    if (is_digit(d)) {
-      while (is_digit(d)) d = peek_at(++e);
-      k = e;
-    }
-  }
-  return k;
-}
-
-// Reads a number of the given kind within [lo, hi] into *out; the text is consumed only when it
-// converts and fits.
-input_status read_number(bool decimal, double lo, double hi, double* out) {
+// Reads the next word whole (white space and line ends skipped first), keeping at most size - 1
+// of its characters in out; *length is the whole word's length. INPUT_EOF when the input ends
+// before a word starts.
+input_status read_word(char* out, size_t size, size_t* length) {
+  if (size > 0) out[0] = 0;
+  *length = 0;
   skip_space();
   if (peek() < 0) return INPUT_EOF;
-  size_t n = scan_number(decimal);
-  if (n == 0 || n >= 64) return INPUT_BAD;
+  size_t n = 0;
+  for (int c = peek(); c >= 0 && !is_space(c); c = peek()) {
+    if (n + 1 < size) out[n] = static_cast<char>(c);
+    ++n;
+    ++pos;
+  }
+  if (size > 0) out[n + 1 < size ? n : size - 1] = 0;
+  *length = n;
+  return INPUT_OK;
+}
+
+// True when the whole text is a number: an optional sign and digits, and for a decimal number
+// also a fraction and an exponent. Only digits count: a sign or point alone is no number.
+bool is_number(const char* s, bool decimal) {
+  if (*s == '+' || *s == '-') ++s;
+  size_t digits = 0;
+  while (is_digit(*s)) { ++digits; ++s; }
+  if (!decimal) return digits > 0 && *s == 0;
+  if (*s == '.') {
+    ++s;
+    while (is_digit(*s)) { ++digits; ++s; }
+  }
+  if (digits == 0) return false;
+  if (*s == 'e' || *s == 'E') {
+    ++s;
+    if (*s == '+' || *s == '-') ++s;
+    if (!is_digit(*s)) return false;
+    while (is_digit(*s)) ++s;
+  }
+  return *s == 0;
+}
+
+// Reads one word and converts it whole into a number of the given kind within [lo, hi]. The word
+// is consumed in any case; *out changes only when the word is such a number. A word longer than
+// any number is refused without being cut.
+input_status read_number(bool decimal, double lo, double hi, double* out) {
   char text[64];
-  std::memcpy(text, buf + pos, n);
-  text[n] = 0;
+  size_t n = 0;
+  const input_status s = read_word(text, sizeof text, &n);
+  if (s != INPUT_OK) return s;
+  if (n >= sizeof text || !is_number(text, decimal)) return INPUT_BAD;
   errno = 0;
   char* end = nullptr;
   double v = decimal ? std::strtod(text, &end) : static_cast<double>(std::strtoll(text, &end, 10));
-  if (errno == ERANGE || end != text + n || v < lo || v > hi) return INPUT_BAD;
-  pos += n;
+  if (errno == ERANGE || end != text + n || !(v >= lo && v <= hi)) return INPUT_BAD;
   *out = v;
   return INPUT_OK;
 }
@@ -125,16 +137,8 @@ input_status read_number(bool decimal, double lo, double hi, double* out) {
 }  // namespace
 
 input_status input_word(char* out, size_t size) {
-  if (size > 0) out[0] = 0;
-  skip_space();
-  if (peek() < 0) return INPUT_EOF;
-  size_t n = 0;
-  for (int c = peek(); c >= 0 && !is_space(c); c = peek()) {
-    if (n + 1 < size) out[n++] = static_cast<char>(c);
-    ++pos;
-  }
-  if (size > 0) out[n] = 0;
-  return INPUT_OK;
+  size_t length = 0;
+  return read_word(out, size, &length);
 }
 
 input_status input_int(int* out) {

@@ -11,8 +11,10 @@ enum input_status { INPUT_OK = 0, INPUT_BAD = 1, INPUT_EOF = 2 };
 // Skips white space (line ends included) and reads one word. A word longer than size - 1 is read
 // whole and stored truncated. INPUT_EOF when the input ends before a word starts.
 input_status input_word(char* out, size_t size);
-// Number extraction: skips white space, reads an optionally signed integer or decimal number.
-// INPUT_BAD leaves *out unchanged and consumes nothing beyond the white space.
+// Number extraction: skips white space and reads one whole word, which must be wholly a number
+// of the kind (an optionally signed integer; for the decimal kinds also a fraction and an
+// exponent, as 1.5 or 1e3) and in range. INPUT_BAD leaves *out unchanged, but the word is
+// consumed all the same: no tail of it (as "e4" in "16e4") is left to be read as the next word.
 input_status input_int(int* out);
 input_status input_float(float* out);
 input_status input_double(double* out);

@@ -26,6 +26,10 @@ enum { REST_SIZE = 256, FEN_FIELD_SIZE = 256 };
 
 const char* const START_BOARD = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
 
+// The variants this form plays, as its variants feature announces them. The learning form names
+// normal chess only: announcing none would let an interface offer ones this form cannot play.
+const char* const VARIANTS = learning_form ? "normal" : "normal,nocastle,fischerandom";
+
 // The command being run, for its error lines.
 const char* command = "";
 
@@ -85,16 +89,14 @@ void cmd_protover() {
   int version = 0;
   if (!read_int(&version) || version < 2) return;
   // The learning form's answer has no leading blank line, no memory feature, analyze earlier
-  // and reuse=0, and names normal chess only: announcing no variants would let an interface
-  // offer ones this form cannot play.
+  // and reuse=0.
   if constexpr (!learning_form) std::printf("\n");
   std::printf("feature setboard=1\n");
   std::printf("feature playother=1\n");
   std::printf("feature usermove=1\n");
   std::printf("feature ics=1\n");
   if constexpr (!learning_form) std::printf("feature memory=1\n");
-  std::printf("feature variants=\"%s\"\n",
-              learning_form ? "normal" : "normal,nocastle,fischerandom");
+  std::printf("feature variants=\"%s\"\n", VARIANTS);
   if constexpr (learning_form) std::printf("feature analyze=1\n");
   std::printf("feature myname=\"Corvane v%s\"\n", VERSION);
   if constexpr (learning_form) std::printf("feature reuse=0\n");
@@ -106,6 +108,37 @@ void cmd_protover() {
 }
 
 void cmd_drop_line() { input_drop_line(); }
+
+// True when name is one of the comma-separated names of VARIANTS.
+bool offered_variant(const char* name) {
+  const size_t n = std::strlen(name);
+  for (const char* v = VARIANTS; *v;) {
+    const char* end = std::strchr(v, ',');
+    const size_t len = end ? static_cast<size_t>(end - v) : std::strlen(v);
+    if (len == n && std::strncmp(v, name, n) == 0) return true;
+    if (!end) break;
+    v = end + 1;
+  }
+  return false;
+}
+
+// `variant NAME`, the first word of the rest of the line: a variant this form announces goes on
+// with the game as it stands (the variant is not recorded); any other is refused and the current
+// game is kept, so that a game of another variant is never played as normal chess.
+void cmd_variant() {
+  char rest[REST_SIZE] = "";
+  if (input_line(rest, sizeof rest) == INPUT_EOF) {
+    end_input();
+    return;
+  }
+  char name[REST_SIZE] = "";
+  if (std::sscanf(rest, "%255s", name) != 1) {
+    std::printf("Error (bad argument): %s\n", command);
+  } else if (!offered_variant(name)) {
+    std::printf("Error (unsupported variant): %s\n", name);
+  }
+  flush_out();
+}
 
 void cmd_new() {
   if (!game.ts.analysis_mode) {
@@ -463,7 +496,7 @@ const command_entry COMMANDS[] = {
     {"st", false, cmd_st},               {"bk", false, cmd_book},
     {"book", false, cmd_book},           {"hint", false, cmd_hint},
     {"post", false, cmd_post},           {"xboard", false, cmd_xboard},
-    {"variant", false, cmd_drop_line, CONSOLE_FORM},
+    {"variant", false, cmd_variant},
     {"protover", false, cmd_protover},
     {"option", false, cmd_option},
     {"memory", false, cmd_memory, CONSOLE_FORM},

@@ -44,17 +44,27 @@ TEST(input, over_long_word_is_one_word_stored_truncated) {
   EXPECT_EQ(word(), "next");
 }
 
+// A number is one whole word: the word is consumed whether or not it is a number, so no tail of
+// it is ever read as the next word.
 TEST(input, integers) {
   struct num_case { const char* text; input_status status; int value; const char* rest; };
   const num_case cases[] = {
       {" 42 z", INPUT_OK, 42, "z"},
       {"-7 z", INPUT_OK, -7, "z"},
       {"+3 z", INPUT_OK, 3, "z"},
-      {"12abc", INPUT_OK, 12, "abc"},
-      {"x z", INPUT_BAD, 99, "x"},
-      {"- z", INPUT_BAD, 99, "-"},
-      {"99999999999 z", INPUT_BAD, 99, "99999999999"},
       {"\n\n5 z", INPUT_OK, 5, "z"},
+      {"2147483647 z", INPUT_OK, 2147483647, "z"},
+      {"-2147483648 z", INPUT_OK, -2147483647 - 1, "z"},
+      {"12abc z", INPUT_BAD, 99, "z"},
+      {"16e4 z", INPUT_BAD, 99, "z"},
+      {"20e2e4\nz", INPUT_BAD, 99, "z"},
+      {"5. z", INPUT_BAD, 99, "z"},
+      {"1e3 z", INPUT_BAD, 99, "z"},
+      {"x z", INPUT_BAD, 99, "z"},
+      {"- z", INPUT_BAD, 99, "z"},
+      {"+-3 z", INPUT_BAD, 99, "z"},
+      {"2147483648 z", INPUT_BAD, 99, "z"},
+      {"99999999999 z", INPUT_BAD, 99, "z"},
       {"   ", INPUT_EOF, 99, "<eof>"},
   };
   for (const num_case& c : cases) {
@@ -73,12 +83,22 @@ TEST(input, decimals) {
       {"1.5 z", INPUT_OK, 1.5, "z"},
       {"-0.25 z", INPUT_OK, -0.25, "z"},
       {".5 z", INPUT_OK, 0.5, "z"},
+      {"5. z", INPUT_OK, 5, "z"},
       {"3 z", INPUT_OK, 3, "z"},
       {"2e3 z", INPUT_OK, 2000, "z"},
-      {"2e z", INPUT_OK, 2, "e"},
-      {"5:30 z", INPUT_OK, 5, ":30"},
-      {". z", INPUT_BAD, 9, "."},
-      {"abc", INPUT_BAD, 9, "abc"},
+      {"1000e2 z", INPUT_OK, 100000, "z"},
+      {"2E-1 z", INPUT_OK, 0.2, "z"},
+      {"2e z", INPUT_BAD, 9, "z"},
+      {"1000e2e4 z", INPUT_BAD, 9, "z"},
+      {"0e2e4 z", INPUT_BAD, 9, "z"},
+      {"5:30 z", INPUT_BAD, 9, "z"},
+      {"1.2.3 z", INPUT_BAD, 9, "z"},
+      {"inf z", INPUT_BAD, 9, "z"},
+      {"nan z", INPUT_BAD, 9, "z"},
+      {"0x10 z", INPUT_BAD, 9, "z"},
+      {"1e999 z", INPUT_BAD, 9, "z"},
+      {". z", INPUT_BAD, 9, "z"},
+      {"abc", INPUT_BAD, 9, "<eof>"},
       {"", INPUT_EOF, 9, "<eof>"},
   };
   for (const num_case& c : cases) {
@@ -95,6 +115,26 @@ TEST(input, decimals) {
   EXPECT_EQ(f, 1.0f);
   input_drop_line();
   EXPECT_TRUE(input_at_eof());
+}
+
+// A number word longer than any number is read whole and refused, never cut to a number.
+TEST(input, over_long_number_words_are_refused_whole) {
+  for (const std::string& text : {std::string(70, '1'), "1" + std::string(100, '0') + "e2e4",
+                                  std::string(200, '0') + "5"}) {
+    SCOPED_TRACE(text);
+    {
+      stdin_feed in(text + " z");
+      int i = 7;
+      EXPECT_EQ(input_int(&i), INPUT_BAD);
+      EXPECT_EQ(i, 7);
+      EXPECT_EQ(word(), "z");
+    }
+    stdin_feed in(text + " z");
+    double d = 7;
+    EXPECT_EQ(input_double(&d), INPUT_BAD);
+    EXPECT_EQ(d, 7);
+    EXPECT_EQ(word(), "z");
+  }
 }
 
 TEST(input, rest_of_line_is_read_to_its_end_and_cut) {

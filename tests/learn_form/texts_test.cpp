@@ -131,7 +131,7 @@ TEST_F(learning_texts, console_commands_of_this_form) {
       {"hash 0", " Hash size = 8192 buckets of 4 entries, 786432 bytes\n"
                  " Pawn size = 8192 individual entries, 196608 bytes\n\n"},
       {"memory 32", "Error (unknown command): memory\n"},
-      {"variant normal", "Error (unknown command): variant\n"},
+      {"variant normal", ""},
       {"level 0 1 0", ""},
   };
   auto e = ready();

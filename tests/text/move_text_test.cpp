@@ -173,6 +173,79 @@ TEST(move_text, prints_san_with_disambiguation_and_marks) {
   }
 }
 
+// A move word is read whole: coordinate text is two squares of the board and, for a promotion,
+// one piece letter; SAN is a piece letter, at most one file or rank (or a whole from-square), the
+// destination and a promotion. Check and annotation marks may end either. Anything beyond that,
+// or in place of it, names no move, even when a legal move could be read out of part of it.
+const parse_case WORD_CASES[] = {
+    // Well formed: these name their move.
+    {"4k3/8/8/8/4P3/8/8/4K3 w - -", "e4e5", "e4e5", 0},
+    {"4k3/8/8/8/4P3/8/8/4K3 w - -", "e4-e5", "e4e5", 0},
+    {"4k3/8/8/8/4P3/8/8/4K3 w - -", "e5+", "e4e5", 0},
+    {"4k3/8/8/8/4P3/8/8/4K3 w - -", "e5!?", "e4e5", 0},
+    {"4k3/8/8/8/4P3/8/8/4K3 w - -", "e4e5!", "e4e5", 0},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "Nf3+!", "g1f3", 0},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "Nf3!", "g1f3", 0},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "Ng1f3", "g1f3", 0},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "Ng1-f3", "g1f3", 0},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "2e4", "e2e4", 0},
+    {"4k3/8/8/8/4P3/8/8/4K3 w - -", "4e5", "e4e5", 0},
+    {"3r4/2k1P3/8/8/8/8/8/4K3 w - -", "e7xd8", "e7d8", QUEEN},
+    {"3r4/2k1P3/8/8/8/8/8/4K3 w - -", "e7d8=N", "e7d8", KNIGHT},
+    {"3r4/2k1P3/8/8/8/8/8/4K3 w - -", "ed8r", "e7d8", ROOK},
+    {"3r4/2k1P3/8/8/8/8/8/4K3 w - -", "exd8=B+!", "e7d8", BISHOP},
+    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1-g1", "e1g1", 0},
+    // A rank or file that is not on the board.
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "e9e4", "", 0},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "e0e4", "", 0},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "i2e4", "", 0},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "e2e9", "", 0},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "9e4", "", 0},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "E2E4", "", 0},
+    // More than two squares, or squares and letters out of place.
+    {"4k3/8/8/8/4P3/8/8/4K3 w - -", "e2e4e5", "", 0},
+    {"4k3/8/8/8/4P3/8/8/4K3 w - -", "e3-e4-e5", "", 0},
+    {"4k3/8/8/8/4P3/8/8/4K3 w - -", "e4e5e", "", 0},
+    {"4k3/8/8/8/4P3/8/8/4K3 w - -", "e4e56", "", 0},
+    {"4k3/8/8/8/4P3/8/8/4K3 w - -", "ee4e5", "", 0},
+    {"4k3/8/8/8/4P3/8/8/4K3 w - -", "e5e", "", 0},
+    {"4k3/8/8/8/4P3/8/8/4K3 w - -", "e4e", "", 0},
+    {"4k3/8/8/8/4P3/8/8/4K3 w - -", "-e5", "", 0},
+    {"4k3/8/8/8/4P3/8/8/4K3 w - -", "e4xe5x", "", 0},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "Nxg1f3", "", 0},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "N-g1-f3", "", 0},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "e2e", "", 0},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "e2e4 ", "", 0},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "Ng1f3h4", "", 0},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "Ngg1f3", "", 0},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "N1gf3", "", 0},
+    // A piece letter must name the piece on the from-square.
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "Ne2e4", "", 0},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "Bg1f3", "", 0},
+    // One promotion letter, only at the end, and only on a move that promotes.
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "e2e4q", "", 0},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "e4=Q", "", 0},
+    {"8/2k1P3/8/8/8/8/8/4K3 w - -", "e7e8qq", "", 0},
+    {"8/2k1P3/8/8/8/8/8/4K3 w - -", "e7e8=Qn", "", 0},
+    {"8/2k1P3/8/8/8/8/8/4K3 w - -", "e7qe8", "", 0},
+    {"8/2k1P3/8/8/8/8/8/4K3 w - -", "e8=Q=N", "", 0},
+    // Marks end the word: nothing may follow them.
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "e4+e5", "", 0},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "e4!x", "", 0},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "Nf3++", "", 0},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "e4!!!!!!!!!", "", 0},
+    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "O-O!!!!!!!!!", "", 0},
+};
+
+TEST(move_text, move_words_are_read_whole) {
+  for (const parse_case& c : WORD_CASES) {
+    SCOPED_TRACE(std::string(c.fen) + " : " + c.text);
+    position p = from_fen(c.fen);
+    move want = c.move[0] ? find_move(p, c.move, c.promote) : move();
+    EXPECT_EQ(parse(p, c.text), want);
+  }
+}
+
 TEST(move_text, malformed_texts_name_no_move) {
   position p = from_fen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
   const char* texts[] = {"", "x", "-", "Nx", "e2-", "e4x", "Bx", "Qx", "=", "=Q", "O", "O-",
