@@ -1,6 +1,7 @@
 #include "book/book_build.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -664,7 +665,10 @@ void build_book(position start) {
   std::fflush(stdout);
   std::FILE* in = std::fopen(pgn, "rb");
   if (!in) {
-    std::printf("File not found!\n");
+    if (errno == ENOENT || errno == ENOTDIR)
+      std::printf("File not found!\n");
+    else
+      std::printf("The PGN file cannot be read (%s): no book written\n", std::strerror(errno));
     return;
   }
   std::error_code ec;

@@ -459,6 +459,7 @@ TEST_F(book_build, the_dialogue_asks_its_questions_and_builds) {
 TEST_F(book_build, the_dialogue_ends_cleanly_on_bad_or_missing_answers) {
   const std::string pgn = file("in.pgn"), book = file("out.dat");
   write_text(pgn, RESULTS_PGN);
+  fs::create_symlink("loop.pgn", file("loop.pgn"));  // exists, and cannot be opened
   struct answer_case { std::string input; const char* says; };
   const answer_case cases[] = {
       {"", "Input ended"},
@@ -470,6 +471,8 @@ TEST_F(book_build, the_dialogue_ends_cleanly_on_bad_or_missing_answers) {
       {pgn + "\nn\n40\nmany\n" + book + "\n", "Not a number"},
       {std::string(6000, 'x') + "\n", "Answer too long"},
       {file("missing.pgn") + "\nn\n40\n1\n" + book + "\n", "File not found!\n"},
+      {file("loop.pgn") + "\nn\n40\n1\n" + book + "\n",
+       "The PGN file cannot be read (Too many levels of symbolic links): no book written\n"},
       {pgn + "\nn\n40\n1\n" + pgn + "\n", "must not be the input file"},
   };
   for (const answer_case& c : cases) {
