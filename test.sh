@@ -12,6 +12,11 @@ status=0
 passed=0
 failed=0
 skipped=0
+# The tests and programs of the run keep their scratch files in a temporary folder of the run's
+# own, removed at the end; whatever of this program's is still there then was left behind.
+run_tmp=$(mktemp -d "${TMPDIR:-/tmp}/corvane-test-run.XXXXXX")
+trap 'rm -rf "$run_tmp"' EXIT
+export TMPDIR=$run_tmp
 for preset in release debug-asan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j"$jobs"
@@ -65,7 +70,17 @@ for engine in corvane corvane-learn; do
     status=1
   fi
 done
+# Nothing of the run's may stay in its temporary folder. Tests that name /tmp itself are not seen
+# here; they remove their folders as the others do.
+left=$(find "$run_tmp" -mindepth 1 -maxdepth 1 -name 'corvane*' -printf '%f ')
+if [ -z "$left" ]; then
+  passed=$((passed + 1))
+else
+  echo "test.sh: left in the temporary folder: $left"
+  failed=$((failed + 1))
+  status=1
+fi
 # The closing line counts every test of both builds, plus the window checks, the cross-build check,
-# the fuzz run and each match as one each.
+# the fuzz run, each match and the check of the temporary folder as one each.
 echo "tests: $passed passed, $failed failed, $skipped skipped"
 exit $status

@@ -283,9 +283,11 @@ def main():
         except AssertionError as err:
             verdict = "FAILED: " + str(err)
             failed += 1
-        for e in STARTED:
-            e.kill()
-        STARTED.clear()
+        finally:
+            # Also when another error ends the run: no program keeps running, no folder stays.
+            for e in STARTED:
+                e.kill()
+            STARTED.clear()
         print("  %-32s %s (%.1f s)" % (name, verdict, time.monotonic() - began), flush=True)
     return 1 if failed else 0
 

@@ -16,6 +16,11 @@ if [ "${#targets[@]}" -eq 0 ]; then
   for dir in tests/fuzz/corpus/*/; do targets+=("$(basename "$dir")"); done
 fi
 mkdir -p build/fuzz/artifacts
+# The targets' scratch files go to a temporary folder of the run's own, removed at its end: a
+# target removes its own files when it ends normally, and this catches what a crash leaves.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/corvane-fuzz-run.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR=$scratch
 
 run_target() {
   local t=$1 found=$root/build/fuzz/found/$1

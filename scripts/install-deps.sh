@@ -40,13 +40,13 @@ install_missing "${packages[@]}"
 # scripts/cross-check.sh reports the 32-bit Windows runs as skipped.
 if [ "${1:-}" = --cross ]; then
   probe=$(mktemp -d)
+  trap 'rm -rf "$probe"' EXIT
   echo 'int main(void) { return 0; }' >"$probe/probe.c"
   if i686-linux-gnu-gcc -static "$probe/probe.c" -o "$probe/probe" && "$probe/probe" 2>/dev/null; then
     install_missing wine32:i386
   else
     echo "install-deps: this machine runs no 32-bit x86 programs; wine32 is left out" >&2
   fi
-  rm -rf "$probe"
 fi
 # The sanitizer and fuzzer runtime of the clang just installed: its package name carries clang's
 # major version (libclang-rt-14-dev on Debian 12, another number on later releases), so it is

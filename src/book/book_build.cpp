@@ -1,6 +1,7 @@
 #include "book/book_build.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -482,8 +483,21 @@ move read_pgn_move(const position& p, const char* text, position* after) {
   return legal == 1 ? found : move();
 }
 
+const char* build_options_fault(const build_options& options) {
+  if (options.start_book) return nullptr;
+  if (options.depth < 1) return " The line depth must be 1 or more: no book written\n";
+  // The console form's scores stop at 65535; the learning form's are not capped.
+  if (!learning_form && options.min_count > BOOK_COUNT_MAX)
+    return " The minimum count must be 65535 or less: no book written\n";
+  return nullptr;
+}
+
 bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const position& start,
                      const build_options& options) {
+  if (const char* fault = build_options_fault(options)) {
+    std::fputs(fault, stdout);
+    return false;
+  }
   const int depth = options.start_book ? 60 : options.depth;
   const int min_count = options.start_book ? 1 : options.min_count;
   chunk_folder folder;
@@ -525,7 +539,9 @@ bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const 
     if (w[0] >= '1' && w[0] <= '9') {
       if (!strip_move_number(&w) || (w[0] >= '1' && w[0] <= '9')) continue;
     }
-    if (++g.half_move > depth) continue;
+    // The counter stops at the depth, so that no game is long enough to overflow it.
+    if (g.half_move >= depth) continue;
+    g.half_move++;
     bool mark = true;
     if (options.start_book) mark = w.back() == '!';
     while (!w.empty() && (w.back() == '!' || w.back() == '?')) w.pop_back();
@@ -630,17 +646,29 @@ void build_book(position start) {
                 answer, sizeof answer))
     return;
   options.start_book = std::strcmp(answer, "y") == 0;
+  // An answer that would build an empty book over the old one ends the dialogue at once.
   if (!options.start_book) {
     if (!ask_int(" Enter line depth of book: ", &options.depth)) return;
+    if (options.depth < 1) {
+      std::fputs(build_options_fault(options), stdout);
+      return;
+    }
     if (!ask_int(" Enter the minimum number of times a move must be played: ", &options.min_count))
       return;
+    if (const char* fault = build_options_fault(options)) {
+      std::fputs(fault, stdout);
+      return;
+    }
   }
   if (!ask_word(" Enter the name for the output book: ", out, sizeof out)) return;
   std::printf(" Building book.... please wait.\n");
   std::fflush(stdout);
   std::FILE* in = std::fopen(pgn, "rb");
   if (!in) {
-    std::printf("File not found!\n");
+    if (errno == ENOENT || errno == ENOTDIR)
+      std::printf("File not found!\n");
+    else
+      std::printf("The PGN file cannot be read (%s): no book written\n", std::strerror(errno));
     return;
   }
   std::error_code ec;

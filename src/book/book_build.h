@@ -28,9 +28,15 @@ struct build_options {
 // generated only when p is in check or the text names castling.
 move read_pgn_move(const position& p, const char* text, position* after);
 
+// Why no book may be built with these options, or null: a line depth below 1 counts no move, and
+// in the console form a minimum count above the largest score keeps no record; either would write
+// an empty book over the old one. The text ends with a line end.
+const char* build_options_fault(const build_options& options);
+
 // Builds the book out from the PGN text of in (size bytes, for the progress lines), replaying the
-// games from start. Prints the progress and any failure in one line; on failure no book is written
-// and an existing file out is left as it was. Returns true when the book was written.
+// games from start. Prints the progress and any failure in one line; on failure (options refused
+// included) no book is written and an existing file out is left as it was. Returns true when the
+// book was written.
 bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const position& start,
                      const build_options& options);
 

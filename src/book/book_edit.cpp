@@ -1,5 +1,6 @@
 #include "book/book_edit.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -142,13 +143,23 @@ void edit_book(uint64_t, position* p) {
   char file[4097];
   if (!ask_word(" Enter book file to modify: ", file, sizeof file)) return;
   const std::string name = file;
+  // The book must exist and be writable, and it must be a book of this form: a record written
+  // into any other file would damage it.
   {
     std::FILE* f = std::fopen(file, "r+b");
     if (!f) {
-      std::printf(" File not found!\n");
+      if (errno == ENOENT || errno == ENOTDIR)
+        std::printf(" File not found!\n");
+      else
+        std::printf(" The book file cannot be written (%s)!\n", std::strerror(errno));
       return;
     }
     std::fclose(f);
+  }
+  const std::string fault = book_file_fault(name);
+  if (!fault.empty()) {
+    std::printf(" Not a book file: %s!\n", fault.c_str());
+    return;
   }
   post = 1;
 

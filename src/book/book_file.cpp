@@ -1,8 +1,11 @@
 #include "book/book_file.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 #include "control/settings.h"
 
@@ -91,6 +94,49 @@ int64_t book_record_count(std::FILE* f) {
   const int64_t size = book_tell(f);
   book_seek(f, 0, SEEK_SET);
   return size > 0 ? size / BOOK_REC_SIZE : 0;
+}
+
+std::string book_file_fault(const std::string& name) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(name, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return "no such file";
+  if (ec) return "cannot be read (" + ec.message() + ")";
+  // A device or a pipe never ends, or ends nowhere near the size a seek reports.
+  if (!std::filesystem::is_regular_file(status)) return "not a regular file";
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  if (!f) return std::string("cannot be read (") + std::strerror(errno) + ")";
+  std::string fault;
+  int64_t size = -1;
+  if (book_seek(f, 0, SEEK_END) == 0) size = book_tell(f);
+  if (size < 0 || book_seek(f, 0, SEEK_SET) != 0) {
+    fault = std::string("cannot be read (") + std::strerror(errno) + ")";
+  } else if (size % BOOK_REC_SIZE != 0) {
+    fault = std::to_string(size) + " bytes are not a whole number of " +
+            std::to_string(BOOK_REC_SIZE) + "-byte records";
+  }
+  // Keys in ascending order, equal neighbours allowed: a key found twice harms no lookup.
+  constexpr int64_t BLOCK = 4096;
+  std::vector<unsigned char> block(size_t(BLOCK) * BOOK_REC_SIZE);
+  const int64_t count = size > 0 ? size / BOOK_REC_SIZE : 0;
+  uint64_t previous = 0;
+  for (int64_t first = 0; fault.empty() && first < count; first += BLOCK) {
+    const int64_t n = count - first < BLOCK ? count - first : BLOCK;
+    const size_t bytes = size_t(n) * BOOK_REC_SIZE;
+    if (std::fread(block.data(), 1, bytes, f) != bytes) {
+      fault = std::ferror(f) ? std::string("cannot be read (") + std::strerror(errno) + ")"
+                             : std::string("shorter than its size");
+      break;
+    }
+    for (int64_t i = 0; i < n && fault.empty(); i++) {
+      const uint64_t key = decode_book_rec(&block[size_t(i) * BOOK_REC_SIZE]).key;
+      if (first + i > 0 && key < previous)
+        fault = "records " + std::to_string(first + i - 1) + " and " + std::to_string(first + i) +
+                " are out of key order";
+      previous = key;
+    }
+  }
+  std::fclose(f);
+  return fault;
 }
 
 std::FILE* open_book(const char* name, std::string* opened) {

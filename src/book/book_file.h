@@ -49,6 +49,12 @@ int64_t book_tell(std::FILE* f);
 // is left at the start of the file.
 int64_t book_record_count(std::FILE* f);
 
+// Why the file name cannot be a book of this form, or an empty string when it can be one: it is
+// no regular file, cannot be read, its size is not a whole number of records, or a record's key is
+// below the key before it. An empty file is a book without records. The file is read in blocks of
+// records, never past the size it had when the check began.
+std::string book_file_fault(const std::string& name);
+
 // Opens the book file name for binary reading: in the program directory first, then in the
 // working directory. Null when neither opens; *opened (when given) gets the path that opened.
 std::FILE* open_book(const char* name, std::string* opened = nullptr);

@@ -4,11 +4,11 @@
 // and in a results file.
 #include "control/game_rec.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "board/position.h"
@@ -45,6 +45,48 @@ int read_seconds(float* out) {
   *out = value;
   return 1;
 }
+
+// The suite file, read one line at a time. A read that fails before the end (the name of a
+// folder, a failing disk) keeps its reason, so that it is not taken for the end of the suite.
+class suite_reader {
+ public:
+  explicit suite_reader(const char* name) : f_(std::fopen(name, "r")) {}
+  ~suite_reader() {
+    if (f_) std::fclose(f_);
+  }
+  suite_reader(const suite_reader&) = delete;
+  suite_reader& operator=(const suite_reader&) = delete;
+  bool opened() const { return f_ != nullptr; }
+  // Reads the first character ahead: false when the file cannot be read at all.
+  bool readable() {
+    const int c = std::getc(f_);
+    if (c != EOF) std::ungetc(c, f_);
+    return !note_error();
+  }
+  // The next line without its line end (at most LINE_KEEP characters of it); false at the end of
+  // the file or at a read error.
+  bool next(std::string* line) {
+    line->clear();
+    bool any = false;
+    for (int c = std::getc(f_); c != EOF; c = std::getc(f_)) {
+      any = true;
+      if (c == '\n') return true;
+      if (line->size() < LINE_KEEP) line->push_back(static_cast<char>(c));
+    }
+    return !note_error() && any;
+  }
+  bool failed() const { return error_ != 0; }
+  const char* reason() const { return std::strerror(error_); }
+
+ private:
+  static constexpr size_t LINE_KEEP = 1 << 16;  // far more than a record holds
+  bool note_error() {
+    if (error_ == 0 && std::ferror(f_)) error_ = errno != 0 ? errno : EIO;
+    return error_ != 0;
+  }
+  std::FILE* f_;
+  int error_ = 0;
+};
 
 bool same_file(const char* a, const char* b) {
   if (std::strcmp(a, b) == 0) return true;
@@ -128,9 +170,15 @@ void game_rec::test_suite(const char* file, const char* results, float seconds) 
   std::printf("\n--------------------*** %s ***--------------------\n", suite_name);
   const bool wac = std::strcmp(suite_name, "wac.epd") == 0;
 
-  std::ifstream suite(suite_name);
-  if (!suite) {
+  suite_reader suite(suite_name);
+  if (!suite.opened()) {
     std::printf("\nUnable to open file. ");
+    std::fflush(stdout);
+    ts.test_mode = 0;
+    return;
+  }
+  if (!suite.readable()) {
+    std::printf("\nUnable to read file %s: %s\n", suite_name, suite.reason());
     std::fflush(stdout);
     ts.test_mode = 0;
     return;
@@ -157,7 +205,7 @@ void game_rec::test_suite(const char* file, const char* results, float seconds) 
   std::string line;
   bool quit = false;
 
-  while (!quit && std::getline(suite, line)) {
+  while (!quit && suite.next(&line)) {
     const epd_status status = parse_epd_line(line.c_str(), &rec);
     if (status == EPD_END) break;
     if (status == EPD_BLANK) continue;
@@ -277,7 +325,10 @@ void game_rec::test_suite(const char* file, const char* results, float seconds) 
     }
   }
 
-  if (!quit) std::printf("\nNo more test positions.\n");
+  if (suite.failed())
+    std::printf("\nUnable to read file %s: %s\n", suite_name, suite.reason());
+  else if (!quit)
+    std::printf("\nNo more test positions.\n");
   if (wac && totals.count >= SOLVE_TABLE) {
     print_table(stdout, totals.solve_times);
     std::fprintf(out, "\n");

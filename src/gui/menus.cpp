@@ -1,6 +1,5 @@
 #include "gui/menus.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -12,7 +11,6 @@
 #include <FL/fl_ask.H>
 
 #include "control/control.h"
-#include "control/files.h"
 #include "control/game_rec.h"
 #include "control/settings.h"
 #include "gui/board_window.h"
@@ -288,17 +286,9 @@ void loadgame_cb(Fl_Widget* w, void*) {
 void exportpgn_cb(Fl_Widget*, void*) {
   const std::string file = choose_file("Export PGN", "*.pgn", in_program_directory("game.pgn"), true);
   if (file.empty()) return;
-  const std::string text = export_text(game);
-  const std::string temp = file + ".tmp";
-  std::FILE* f = std::fopen(temp.c_str(), "w");
-  bool ok = f != nullptr;
-  if (ok) {
-    ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fclose(f) == 0 && ok;
-    ok = ok && replace_file(temp, file);
-    if (!ok) std::remove(temp.c_str());
-  }
-  if (!ok) fl_alert("The game was not exported to %s", file.c_str());
+  std::string error;
+  if (!export_game_file(file.c_str(), export_text(game), &error))
+    fl_alert("The game was not exported: %s", error.c_str());
 }
 
 }  // namespace

@@ -32,8 +32,10 @@ std::vector<uint8_t> encode_saved_game(const game_rec& g);
 int load_saved_game(const uint8_t* data, size_t size, std::string* error);
 
 // Writes the running game to path through a temporary file and a rename; 0 with *error set when
-// any step fails (the old file is then left whole).
+// any step fails (the old file is then left whole). The error names path, not the temporary file.
 int save_game_file(const char* path, std::string* error);
+// Writes the exported text of a game to path (text mode) the same way.
+int export_game_file(const char* path, const std::string& text, std::string* error);
 // Reads path and loads it as load_saved_game does.
 int load_game_file(const char* path, std::string* error);
 

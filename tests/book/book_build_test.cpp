@@ -459,6 +459,7 @@ TEST_F(book_build, the_dialogue_asks_its_questions_and_builds) {
 TEST_F(book_build, the_dialogue_ends_cleanly_on_bad_or_missing_answers) {
   const std::string pgn = file("in.pgn"), book = file("out.dat");
   write_text(pgn, RESULTS_PGN);
+  fs::create_symlink("loop.pgn", file("loop.pgn"));  // exists, and cannot be opened
   struct answer_case { std::string input; const char* says; };
   const answer_case cases[] = {
       {"", "Input ended"},
@@ -470,6 +471,8 @@ TEST_F(book_build, the_dialogue_ends_cleanly_on_bad_or_missing_answers) {
       {pgn + "\nn\n40\nmany\n" + book + "\n", "Not a number"},
       {std::string(6000, 'x') + "\n", "Answer too long"},
       {file("missing.pgn") + "\nn\n40\n1\n" + book + "\n", "File not found!\n"},
+      {file("loop.pgn") + "\nn\n40\n1\n" + book + "\n",
+       "The PGN file cannot be read (Too many levels of symbolic links): no book written\n"},
       {pgn + "\nn\n40\n1\n" + pgn + "\n", "must not be the input file"},
   };
   for (const answer_case& c : cases) {
@@ -479,6 +482,45 @@ TEST_F(book_build, the_dialogue_ends_cleanly_on_bad_or_missing_answers) {
     EXPECT_FALSE(fs::exists(book));
   }
   EXPECT_EQ(read_bytes(pgn), RESULTS_PGN);
+}
+
+// A line depth below 1 would count no move, and a minimum count above the largest score keep no
+// record: either would put an empty book over the old one. Both are refused as soon as they are
+// answered, like a number too large to read: the old book stays byte for byte, and no chunk or
+// temporary file is made (the fixture checks the temporary folder).
+TEST_F(book_build, answers_that_would_build_an_empty_book_leave_the_old_one_whole) {
+  const std::string pgn = file("in.pgn"), book = file("old.dat");
+  write_text(pgn, RESULTS_PGN);
+  write_book(book, {record(key_after("e4"), 3), record(key_after("d4"), 2)});
+  const std::string before = read_bytes(book);
+  struct answer_case { std::string depth_and_count; const char* says; };
+  const answer_case cases[] = {
+      {"-5\n1", " The line depth must be 1 or more: no book written\n"},
+      {"0\n1", " The line depth must be 1 or more: no book written\n"},
+      {"99999999999\n1", " Not a number.\n"},
+      {"40\n99999999999", " Not a number.\n"},
+      {"40\n65536", " The minimum count must be 65535 or less: no book written\n"},
+  };
+  for (const answer_case& c : cases) {
+    SCOPED_TRACE(c.depth_and_count);
+    const std::string printed = dialogue(pgn + "\nn\n" + c.depth_and_count + "\n" + book + "\n");
+    EXPECT_NE(printed.find(c.says), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("Building book"), std::string::npos) << printed;
+    EXPECT_EQ(read_bytes(book), before);
+  }
+  std::string printed;
+  EXPECT_FALSE(build(RESULTS_PGN, book, main_book(0, 1), &printed));
+  EXPECT_EQ(printed, " The line depth must be 1 or more: no book written\n");
+  EXPECT_EQ(read_bytes(book), before);
+  EXPECT_EQ(dir.entries().size(), 2u);
+
+  // The largest depth counts whole games, and a word that is not a move still ends its game's
+  // counting without the half-move counter running past the largest number.
+  ASSERT_TRUE(build("1. e4 e5 xx Nf3 Nc6 *\n[Event \"b\"]\n1. d4 *\n", book,
+                    main_book(INT32_MAX, 1)));
+  EXPECT_EQ(lookup(book, "e4 e5").score, 1);
+  EXPECT_EQ(lookup(book, "e4 e5 Nf3").score, -1);
+  EXPECT_EQ(lookup(book, "d4").score, 1);
 }
 
 TEST(pgn_moves, every_legal_move_reads_back_from_its_san_and_coordinates) {

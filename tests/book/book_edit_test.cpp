@@ -196,6 +196,51 @@ TEST_F(book_edit, the_dialogue_ends_cleanly_at_every_prompt_and_on_bad_words) {
   }
 }
 
+// Lines of text, as a notes file the user might name by mistake.
+std::string notes(size_t size) {
+  std::string text;
+  for (int i = 0; text.size() < size; i++) text += "line " + std::to_string(i) + " of my notes\n";
+  return text.substr(0, size);
+}
+
+// A file that cannot be a book of this form is refused before anything is written: the answers
+// that would add a record for e4 leave it byte for byte as it was, with nothing beside it.
+TEST_F(book_edit, a_file_that_is_not_a_book_is_refused_and_left_as_it_was) {
+  write_book(book, {record(300, 1), record(100, 1), record(200, 1)});
+  const std::string unsorted = read_bytes(book);
+  struct refusal { const char* what; std::string bytes; const char* says; };
+  const refusal cases[] = {
+      {"text", notes(399), " Not a book file: 399 bytes are not a whole number of 16-byte records!\n"},
+      {"text of whole records", notes(400), " out of key order!\n"},
+      {"records out of order", unsorted, " Not a book file: records 0 and 1 are out of key order!\n"},
+  };
+  for (const refusal& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_text(book, c.bytes);
+    const std::string printed = run("", book + "\ne4\ny\n5\n0\n0\n");
+    EXPECT_NE(printed.find(c.says), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("Book Editing Mode"), std::string::npos) << printed;
+    EXPECT_EQ(read_bytes(book), c.bytes);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"edit.dat"});
+  }
+
+  // Only a missing file is "not found"; one that exists and cannot be written says why.
+  fs::create_directory(dir.file("folder"));
+  EXPECT_EQ(run("", dir.file("folder") + "\n0\n"),
+            " Enter book file to modify:  The book file cannot be written (Is a directory)!\n");
+  EXPECT_EQ(run("", book + "/under.dat\n0\n"), " Enter book file to modify:  File not found!\n");
+  EXPECT_EQ(run("", "/dev/null\n0\n"),
+            " Enter book file to modify:  Not a book file: not a regular file!\n");
+
+  // An empty file is a book without records, and a key found twice harms no lookup: both are
+  // edited as before.
+  write_text(book, "");
+  run("", book + "\nNf3\ny\n5\n0\n0\n");
+  EXPECT_EQ(read_bytes(book).size(), size_t(BOOK_REC_SIZE));
+  books({record(key_after("e4"), 30), record(key_after("e4"), 30), record(key_after("d4"), 70)});
+  EXPECT_NE(run("", book + "\n0\n").find("Book Editing Mode"), std::string::npos);
+}
+
 TEST_F(book_edit, the_editor_leaves_the_games_castling_masks_alone) {
   books({record(key_after("e4"), 30)});
   start_position();

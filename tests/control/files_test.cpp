@@ -152,6 +152,14 @@ TEST_F(replace_file_test, a_link_to_another_file_system_is_replaced_through_a_co
   std::string pattern = other_base + "/corvane-files-XXXXXX";
   ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
   const std::string other = pattern + "/";
+  // The folder there goes also when a step below throws.
+  struct removed_at_end {
+    const std::string& path;
+    ~removed_at_end() {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+    }
+  } remove_other{other};
   std::ofstream(other + "real") << "old";
   chmod((other + "real").c_str(), 0600);
   fs::create_symlink(other + "real", dir + "target");
@@ -163,7 +171,6 @@ TEST_F(replace_file_test, a_link_to_another_file_system_is_replaced_through_a_co
   const mode_t mode = mode_of(other + "real");
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(other)) left.push_back(e.path().filename().string());
-  fs::remove_all(other);
   ASSERT_TRUE(replaced);
   EXPECT_EQ(text.str(), std::string(200000, 'n'));
   EXPECT_EQ(mode, mode_t(0600));

@@ -1,8 +1,6 @@
 // Any bytes as a PGN file for the book builder, with a tiny buffer so that chunks, merge passes
 // and the chunk limit are reached. The book written must be sorted with each key once, and
 // must hold only records whose score reaches the minimum count.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,7 +11,7 @@
 #include "fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string out = "/tmp/corvane-fuzz-book-" + std::to_string(getpid()) + ".dat";
+  static const std::string out = fuzz_temp_file("corvane-fuzz-book-");
   std::FILE* in = std::tmpfile();
   if (!in) return 0;
   std::fwrite(data, 1, size, in);

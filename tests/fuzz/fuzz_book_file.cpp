@@ -1,7 +1,6 @@
 // Any bytes as a book file: every lookup stays within the file, a found record really has the
-// key asked for, and the book choice at a few positions returns nothing or a legal move.
-#include <unistd.h>
-
+// key asked for, the book choice at a few positions returns nothing or a legal move, and the
+// editor's check takes exactly the files of whole records in key order.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,7 +17,7 @@ double fixed_random() { return 0.5; }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string name = "/tmp/corvane-fuzz-bookfile-" + std::to_string(getpid()) + ".dat";
+  static const std::string name = fuzz_temp_file("corvane-fuzz-bookfile-");
   std::FILE* f = std::fopen(name.c_str(), "wb");
   if (!f) return 0;
   std::fwrite(data, 1, size, f);
@@ -44,6 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   std::fclose(f);
+
+  bool in_order = size % BOOK_REC_SIZE == 0;
+  for (int64_t i = 1; in_order && i < count; i++) {
+    in_order = decode_book_rec(data + (i - 1) * BOOK_REC_SIZE).key <=
+               decode_book_rec(data + i * BOOK_REC_SIZE).key;
+  }
+  if (book_file_fault(name).empty() != in_order) fuzz_fail("book check disagrees with the bytes");
 
   static const char* const fens[] = {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR",
                                      "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR"};

@@ -3,7 +3,9 @@
 //
 // The target supplies its own clock, which runs faster with every reading, so that every search
 // ends after a bounded number of stop checks whatever time control the input asks for. It runs in
-// a scratch directory, since the input may save games or name files.
+// a scratch folder of its own in the temporary folder, since the input may save games or name
+// files: emptied after every input, so that no input sees another's files, and removed when the
+// process exits normally (libFuzzer ends a run through exit()); only a crash leaves it behind.
 #include <unistd.h>
 
 #include <cstddef>
@@ -11,7 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <new>
+#include <string>
 
 #include "control/control.h"
 #include "control/game_rec.h"
@@ -24,6 +28,19 @@
 namespace {
 int64_t fake_now = 0;
 int64_t readings = 0;
+
+std::filesystem::path scratch;
+
+void empty_scratch() {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(scratch, ec), end; !ec && it != end; it.increment(ec))
+    std::filesystem::remove_all(it->path(), ec);
+}
+
+void remove_scratch() {
+  std::error_code ec;
+  std::filesystem::remove_all(scratch, ec);
+}
 }  // namespace
 
 int GetTime() {
@@ -36,8 +53,11 @@ int GetTime() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The engine's output is of no interest here, the start-up's table-size errors included.
   if (!std::freopen("/dev/null", "w", stdout)) std::abort();
-  char dir[] = "/tmp/corvane-fuzz-XXXXXX";
-  if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
+  std::error_code ec;
+  std::string dir = (std::filesystem::temp_directory_path(ec) / "corvane-fuzz-XXXXXX").string();
+  if (ec || !mkdtemp(&dir[0]) || chdir(dir.c_str()) != 0) std::abort();
+  scratch = dir;
+  std::atexit(remove_scratch);
   // Any hash size the input asks for fails the allocation limit and falls back to the small
   // built-in tables, which keeps each input fast and exercises the fall-back on every run.
   hash_byte_limit = 1ull << 20;
@@ -74,5 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   main_loop();
 
   if (!position_is_ok(game.pos)) fuzz_fail("game position inconsistent after the session");
+  empty_scratch();
   return 0;
 }

@@ -3,9 +3,13 @@
 #ifndef CORVANE_FUZZ_COMMON_H
 #define CORVANE_FUZZ_COMMON_H
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "board/position.h"
 #include "search/tree.h"
@@ -13,6 +17,12 @@
 inline void fuzz_fail(const char* what) {
   std::fprintf(stderr, "fuzz check failed: %s\n", what);
   std::abort();
+}
+
+// A file name of this process in the temporary folder: stem, the process number, ".dat".
+inline std::string fuzz_temp_file(const char* stem) {
+  const std::string name = stem + std::to_string(getpid()) + ".dat";
+  return (std::filesystem::temp_directory_path() / name).string();
 }
 
 inline tree_search& fuzz_tree() {

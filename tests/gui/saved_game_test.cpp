@@ -202,19 +202,45 @@ TEST_F(saved_game, failed_save_and_load_report_and_keep_old_files) {
   std::ifstream in(file, std::ios::binary);
   const std::vector<char> old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
-  // The temporary name is taken by a directory: nothing can be written, the old file stays.
+  // The temporary name is taken by a directory: nothing can be written, the old file stays, and
+  // the message names the file the user chose, not the temporary one.
   ASSERT_EQ(mkdir((file + ".tmp").c_str(), 0700), 0);
   play("e5");
   EXPECT_EQ(save_game_file(file.c_str(), &error), 0);
-  EXPECT_NE(error.find("game.sgf.tmp"), std::string::npos) << error;
+  EXPECT_EQ(error, "cannot create " + file + ": Is a directory");
   std::ifstream again(file, std::ios::binary);
   const std::vector<char> now((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
   EXPECT_EQ(now, old);
 
   EXPECT_EQ(save_game_file(path("missing/game.sgf").c_str(), &error), 0);
+  EXPECT_EQ(error, "cannot create " + path("missing/game.sgf") + ": No such file or directory");
   EXPECT_EQ(load_game_file(path("none.sgf").c_str(), &error), 0);
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(game.half_move, 3);
+}
+
+// The exported text goes to the chosen file through a temporary one; a failure names the chosen
+// file with the reason and leaves an old file whole.
+TEST_F(saved_game, export_writes_the_text_or_says_why_not_by_the_chosen_name) {
+  std::string error;
+  const std::string file = path("game.pgn");
+  ASSERT_EQ(export_game_file(file.c_str(), "1. e4 adjourned\n", &error), 1) << error;
+  std::ifstream in(file);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+            "1. e4 adjourned\n");
+  EXPECT_FALSE(std::ifstream(file + ".tmp").good());
+
+  struct failure { std::string target; std::string error; };
+  ASSERT_EQ(mkdir(path("folder.pgn").c_str(), 0700), 0);
+  const failure failures[] = {
+      {path("nofolder/x.pgn"), "cannot create " + path("nofolder/x.pgn") + ": No such file or directory"},
+      {path("folder.pgn"), "cannot replace " + path("folder.pgn")},
+  };
+  for (const failure& f : failures) {
+    EXPECT_EQ(export_game_file(f.target.c_str(), "text\n", &error), 0);
+    EXPECT_EQ(error, f.error);
+    EXPECT_FALSE(std::ifstream(f.target + ".tmp").good());
+  }
 }
 
 }  // namespace

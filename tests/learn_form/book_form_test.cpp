@@ -223,6 +223,58 @@ TEST_F(learn_book_files, a_book_is_built_in_the_24_byte_layout_with_squared_scor
   std::fclose(f);
 }
 
+// A file that is no book of this form is refused by the editor and kept byte for byte: text of
+// any length, and a console-form book, whose 16-byte records read as 24-byte ones fall out of
+// order. The build refuses a depth below 1 before anything is written; a minimum count beyond
+// the console form's largest score is taken, since the learning form's scores are not capped.
+TEST_F(learn_book_files, the_book_tools_refuse_what_would_damage_a_file_or_build_an_empty_book) {
+  const std::string book = dir.file("edit.dat");
+  std::string text;
+  for (int i = 0; text.size() < 480; i++) text += "line " + std::to_string(i) + " of my notes\n";
+  const unsigned char console_book[48] = {1, 0, 0, 0, 0, 0, 0, 9, 5, 0, 0, 0, 10, 0, 10, 0,
+                                          2, 0, 0, 0, 0, 0, 0, 9, 5, 0, 0, 0, 10, 0, 10, 0,
+                                          3, 0, 0, 0, 0, 0, 0, 9, 5, 0, 0, 0, 10, 0, 10, 0};
+  struct refusal { const char* what; std::string bytes; const char* says; };
+  const refusal cases[] = {
+      {"text", text.substr(0, 399),
+       " Not a book file: 399 bytes are not a whole number of 24-byte records!\n"},
+      {"text of whole records", text.substr(0, 480), " out of key order!\n"},
+      {"a console-form book", std::string(console_book, console_book + 48),
+       " Not a book file: records 0 and 1 are out of key order!\n"},
+  };
+  position p = start_position();
+  for (const refusal& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_text(book, c.bytes);
+    std::string printed;
+    {
+      stdin_feed feed(book + "\ne4\ny\n5\n0\n");
+      testing::internal::CaptureStdout();
+      edit_book(p.hcode, &p);
+      printed = testing::internal::GetCapturedStdout();
+    }
+    EXPECT_NE(printed.find(c.says), std::string::npos) << printed;
+    EXPECT_EQ(read_bytes(book), c.bytes);
+  }
+
+  sorted_book(book, {learn_record(key_after("e4"), 4, 0, 1)});
+  const std::string before = read_bytes(book);
+  for (int depth : {0, -5}) {
+    build_options o;
+    o.depth = depth;
+    std::string printed;
+    EXPECT_FALSE(build("1. e4 e5 *\n", book, o, &printed));
+    EXPECT_EQ(printed, " The line depth must be 1 or more: no book written\n");
+    EXPECT_EQ(read_bytes(book), before);
+  }
+  build_options o;
+  o.depth = 4;
+  o.min_count = 70000;
+  EXPECT_TRUE(build("1. e4 e5 *\n", book, o));
+  EXPECT_TRUE(read_book(book).empty());
+  EXPECT_EQ(dir.entries().size(), 1u);
+}
+
 TEST_F(learn_book_files, the_editor_works_on_signed_fields_and_scaled_scores) {
   const std::string book = dir.file("edit.dat");
   sorted_book(book, {learn_record(key_after("e4"), 100, 0, 5),    // weighs 161

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -19,6 +20,15 @@
 #include "tbkit/tbkit.h"
 
 namespace {
+
+// A scratch file or folder, removed with everything in it when the test ends, also when it fails.
+struct scratch_path {
+  std::string path;
+  ~scratch_path() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
 
 struct mate_case {
   const char* fen;
@@ -208,6 +218,7 @@ TEST(search, ponder_hit_returns_the_pondered_move_only_for_the_pondered_position
   const int fd = mkstemp(path);
   ASSERT_GE(fd, 0);
   close(fd);
+  const scratch_path log_file{path};
   fresh_search_state(4);
   logfile.open(path, std::ios::out | std::ios::trunc);
   logging = 1;
@@ -233,7 +244,6 @@ TEST(search, ponder_hit_returns_the_pondered_move_only_for_the_pondered_position
   close_log();
   std::ifstream in(path);
   const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::remove(path);
   char san[16] = {};
   hit.print_move(pondered, san, &game.ts);
   EXPECT_NE(log.find("***** Ponder Move: d4 *****\n"), std::string::npos) << log;
@@ -304,6 +314,7 @@ namespace {
 TEST(search, tablebase_win_is_played_by_a_move_that_shortens_the_mate) {
   char dir[] = "/tmp/corvane_tb_XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
+  const scratch_path tables{dir};
   const std::string marker = std::string(dir) + "/" + TB_MARKER;
   std::ofstream(marker) << "";
   EGTB = IInitializeTb(dir);
@@ -325,8 +336,6 @@ TEST(search, tablebase_win_is_played_by_a_move_that_shortens_the_mate) {
   EXPECT_FALSE(search_current(6).is_null());
   EXPECT_EQ(game.ts.last_score, 0);
   EGTB = 0;
-  std::remove(marker.c_str());
-  rmdir(dir);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // `testsuite` dialogue, on small suites.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <string>
 
 #include "../e2e/engine_driver.h"
@@ -45,6 +48,13 @@ TEST(test_suite, files_that_cannot_be_used) {
   EXPECT_NE(out.find("\nUnable to open file. "), std::string::npos) << out;
   out = run_suite(dir, "one.epd", "no/such/dir/x.ans", "0.5");
   EXPECT_NE(out.find("\nUnable to open results file. "), std::string::npos) << out;
+  // A folder opens but cannot be read: that is said, not taken for the end of the suite, and no
+  // results file is made.
+  ASSERT_EQ(mkdir(dir.file("folder.epd").c_str(), 0700), 0);
+  out = run_suite(dir, "folder.epd", "folder.ans", "0.5");
+  EXPECT_NE(out.find("\nUnable to read file folder.epd: Is a directory\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("No more test positions"), std::string::npos) << out;
+  EXPECT_FALSE(std::ifstream(dir.file("folder.ans")).good());
   // Garbage lines never crash the runner.
   dir.write("junk.epd", std::string(3000, 'x') + "\n/ / / /\nw\n" + std::string(500, ';') + "\n");
   int status = -1;
@@ -85,6 +95,21 @@ TEST(test_suite, console_dialogue_and_end_of_input) {
     engine.close_input();
     EXPECT_EQ(engine.wait_exit(30), 0);
     EXPECT_EQ(count_of(dir.read("one.ans"), " Smove: "), 2);
+  }
+  {
+    // A folder named in the dialogue: the same message, and the program goes on.
+    engine_driver engine(CORVANE_BINARY, {}, dir.path);
+    engine.expect("White-To-Move[1]: ", 10);
+    engine.send("testsuite");
+    engine.send(dir.path);
+    engine.send("folder.ans");
+    engine.ask("n", "\nEnter search time per move: ", 10);
+    const std::string out = engine.ask("1", "White-To-Move[1]: ", 10);
+    EXPECT_NE(out.find("\nUnable to read file " + dir.path + ": Is a directory\n"), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("No more test positions"), std::string::npos) << out;
+    engine.send("quit");
+    EXPECT_EQ(engine.wait_exit(10), 0);
   }
   {
     // "n" skips a position without counting it; "q" ends the run.
