@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 
 #include "board/form.h"
@@ -30,6 +31,8 @@ void print_table_sizes() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // An interface's interrupts must not end the engine, not even while it starts.
+  std::signal(SIGINT, SIG_IGN);
   start_up(argc > 0 ? argv[0] : nullptr);
 
   int status = apply_arguments(argc, argv);

@@ -1,0 +1,46 @@
+// The console program's start-up driven from outside: an interrupt at any moment of start-up
+// is ignored.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine_driver.h"
+#include "engine_folder.h"
+#include "exec_wait.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class console_start : public engine_folder_test {
+ protected:
+  console_start() : engine_folder_test("corvane") {}
+};
+
+// The interrupt signal is ignored from the first instruction of main on: sent at several
+// moments of a start-up made long by building the small tablebases, it never ends the program,
+// which then answers. The moments count from the program file's start; the first is late enough
+// that the loader (and in the sanitizer build its runtime), which run before main and leave the
+// signal at its default, are done.
+TEST_F(console_start, the_interrupt_signal_during_start_up_does_not_end_the_program) {
+  if (!is_program_file(CORVANE_BINARY))
+    GTEST_SKIP() << CORVANE_BINARY << " is a script that starts the program; a signal ends it";
+  fs::create_directories(dir_ + "/tb");
+  write_file("tb/corvane.tb", "");
+  write_file("search.par", "LOG 0\n");
+  for (int delay_ms : {25, 50, 100, 200}) {
+    SCOPED_TRACE(delay_ms);
+    auto e = start({"xb"});
+    ASSERT_TRUE(wait_for_exec(e->pid(), CORVANE_BINARY)) << "the program did not start";
+    usleep(useconds_t(delay_ms) * 1000);
+    e->signal_engine(SIGINT);
+    EXPECT_EQ(e->ask("ping 1", "pong 1\n", 30), "pong 1\n") << e->output();
+    quit(*e);
+  }
+}
+
+}  // namespace
