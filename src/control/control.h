@@ -10,8 +10,9 @@
 
 // Program directory and parameter file.
 
-// Sets exec_path from the program's path: up to and including its last '/' or '\' among the
-// first 100 characters; empty without one, "./" when that separator comes first.
+// Sets exec_path from the program's path: up to and including its last '/' or '\'; empty
+// without one, "./" when that separator comes first. A folder name too long for exec_path is
+// reported and leaves it empty.
 void set_program_directory(const char* argv0);
 // The start-up before the command line is applied: program directory, hash tables, attack
 // tables, parameter file (and the learning form's score file), random seeds, tablebases, the

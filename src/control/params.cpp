@@ -26,16 +26,23 @@ void resize_hash(long long mb) {
 void set_program_directory(const char* argv0) {
   exec_path[0] = 0;
   if (!argv0) return;
-  int cut = -1;
-  for (int i = 0; i < 100 && argv0[i]; ++i)
-    if (argv0[i] == '/' || argv0[i] == '\\') cut = i;
-  if (cut < 0) return;
-  if (cut == 0) {
+  const char* cut = nullptr;
+  for (const char* c = argv0; *c; ++c)
+    if (*c == '/' || *c == '\\') cut = c;
+  if (!cut) return;
+  if (cut == argv0) {
     std::strcpy(exec_path, "./");
     return;
   }
-  std::memcpy(exec_path, argv0, static_cast<size_t>(cut) + 1);
-  exec_path[cut + 1] = 0;
+  const size_t length = static_cast<size_t>(cut - argv0) + 1;
+  // A folder name cut to fit would name another folder: without room for the whole name the
+  // program has no folder of its own and finds its files in the working directory.
+  if (length >= sizeof exec_path) {
+    std::printf("Error(Program folder name too long--using the working directory)\n");
+    return;
+  }
+  std::memcpy(exec_path, argv0, length);
+  exec_path[length] = 0;
 }
 
 namespace {

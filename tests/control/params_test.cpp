@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -15,23 +16,37 @@
 
 namespace {
 
-TEST(program_directory, is_the_path_up_to_its_last_separator_in_the_first_100_characters) {
+// The folder is the whole path up to its last separator, however far in that stands; a folder
+// name that exec_path cannot hold whole leaves no program folder (the working directory serves),
+// with a line that says so.
+TEST(program_directory, is_the_path_up_to_its_last_separator) {
   const std::string deep = "/" + std::string(120, 'd') + "/corvane";
-  struct dir_case { const char* argv0; const char* dir; };
+  const std::string deep_dir = "/" + std::string(120, 'd') + "/";
+  const std::string longest = std::string(sizeof exec_path - 2, 'f') + "/corvane";
+  const std::string longest_dir = std::string(sizeof exec_path - 2, 'f') + "/";
+  const std::string too_long = std::string(sizeof exec_path - 1, 'f') + "/corvane";
+  const char* const too_long_line =
+      "Error(Program folder name too long--using the working directory)\n";
+  struct dir_case { const char* argv0; const char* dir; const char* says; };
   const dir_case cases[] = {
-      {"corvane", ""},
-      {"/usr/games/corvane", "/usr/games/"},
-      {"D:\\games\\corvane.exe", "D:\\games\\"},
-      {"/corvane", "./"},
-      {"./corvane", "./"},
-      {"bin/x/", "bin/x/"},
-      {"", ""},
-      {nullptr, ""},
-      {deep.c_str(), "./"},  // the separator behind the 100th character is not seen
+      {"corvane", "", ""},
+      {"/usr/games/corvane", "/usr/games/", ""},
+      {"D:\\games\\corvane.exe", "D:\\games\\", ""},
+      {"/corvane", "./", ""},
+      {"./corvane", "./", ""},
+      {"bin/x/", "bin/x/", ""},
+      {"", "", ""},
+      {nullptr, "", ""},
+      {deep.c_str(), deep_dir.c_str(), ""},
+      {longest.c_str(), longest_dir.c_str(), ""},
+      {too_long.c_str(), "", too_long_line},
   };
   for (const dir_case& c : cases) {
-    SCOPED_TRACE(c.argv0 ? c.argv0 : "(null)");
+    SCOPED_TRACE(c.argv0 ? std::string(c.argv0).substr(0, 40) : "(null)");
+    std::strcpy(exec_path, "old/");
+    testing::internal::CaptureStdout();
     set_program_directory(c.argv0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.says);
     EXPECT_STREQ(exec_path, c.dir);
   }
   set_program_directory("");
