@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 
 #include "control/files.h"
@@ -82,19 +82,35 @@ const param_key KEYS[] = {
 // Word values are held in buffers of this many characters (the terminating zero included).
 constexpr size_t WORD_VALUE_SIZE = 4096;
 
-// Reads one white-space delimited word; a word longer than the longest value that fits a buffer
-// is read whole and marked too long by its length. False at the end of the file.
-bool read_word(settings_reader& in, std::string& word) {
+// Reads one white-space delimited word and the number of its line. A word too long for a value
+// buffer is read whole, its start kept, and is marked too long by its length. False at the end
+// of the file.
+bool read_word(settings_reader& in, std::string& word, int* line) {
   word.clear();
   int c;
   while ((c = in.get()) != EOF && std::isspace(c)) {
   }
   if (c == EOF) return false;
+  *line = in.line();
   word.push_back(static_cast<char>(c));
   while ((c = in.peek()) != EOF && !std::isspace(c)) {
     in.get();
     if (word.size() < WORD_VALUE_SIZE) word.push_back(static_cast<char>(c));
   }
+  return true;
+}
+
+// Words too long to be a key or a value named one by one; a file of such words (no text file at
+// all) has the rest counted in one line.
+constexpr int LONG_WORDS_SHOWN = 5;
+
+// Reports a word that is too long to be a key or a value; true when word is one. *count counts
+// them.
+bool said_too_long(const std::string& word, int line, int* count) {
+  if (word.size() < WORD_VALUE_SIZE) return false;
+  if (++*count <= LONG_WORDS_SHOWN)
+    std::printf("Error (word too long in search.par, line %d): %.16s... skipped\n", line,
+                word.c_str());
   return true;
 }
 
@@ -139,7 +155,9 @@ int read_params(std::istream& file) {
   settings_reader in(file);
   int hash_given = 0;
   std::string word, value;
-  while (read_word(in, word)) {
+  int line = 0;
+  int long_words = 0;
+  while (read_word(in, word, &line)) {
     if (word[0] == '#') {
       skip_line(in);
       continue;
@@ -148,10 +166,15 @@ int read_params(std::istream& file) {
     for (const param_key& k : KEYS)
       if (word == k.key && (learning_form || !k.learning_only)) key = &k;
     if (!key) {
+      said_too_long(word, line, &long_words);
       skip_line(in);
       continue;
     }
-    if (!read_word(in, value)) break;
+    if (!read_word(in, value, &line)) break;
+    if (said_too_long(value, line, &long_words)) {
+      skip_line(in);
+      continue;
+    }
     bool ok = false;
     switch (key->kind) {
       case KEY_INT: {
@@ -173,8 +196,8 @@ int read_params(std::istream& file) {
         break;
       }
       case KEY_WORD:
-        ok = value.size() < WORD_VALUE_SIZE;
-        if (ok) std::memcpy(key->target, value.c_str(), value.size() + 1);
+        ok = true;
+        std::memcpy(key->target, value.c_str(), value.size() + 1);
         break;
     }
     if (!ok) {
@@ -189,20 +212,36 @@ int read_params(std::istream& file) {
       hash_given = 1;
     }
   }
+  if (long_words > LONG_WORDS_SHOWN)
+    std::printf("Error (%d more words too long in search.par): skipped\n",
+                long_words - LONG_WORDS_SHOWN);
   if (in.over_limit()) std::printf("Error (search.par longer than 1 MB): the rest is not read\n");
   return hash_given;
 }
 
 void read_param_file() {
-  std::string name = std::string(exec_path) + "search.par";
-  std::ifstream in(name);
-  if (!in) in.open("search.par");
-  if (!in) {
-    std::printf("Error(NoParFile--Using defaults)");
-    output_line_open = 1;
+  const std::string names[2] = {std::string(exec_path) + "search.par", "search.par"};
+  bool unreadable = false;
+  for (int i = 0; i < 2; i++) {
+    const std::string& name = names[i];
+    // Without a program folder, or run from it, both names are the one file.
+    if (i == 1 && same_file(name, names[0])) break;
+    std::string text, reason;
+    const settings_status status = read_settings_file(name, &text, &reason);
+    if (status == SETTINGS_MISSING) continue;
+    // One that is there but cannot be read is reported, and the next place is still tried.
+    if (status == SETTINGS_UNREADABLE) {
+      std::printf("Error(Can't read parameter file %s: %s)\n", name.c_str(), reason.c_str());
+      unreadable = true;
+      continue;
+    }
+    std::istringstream in(text);
+    if (read_params(in)) resize_hash(HASH_SIZE);
     return;
   }
-  if (read_params(in)) resize_hash(HASH_SIZE);
+  if (unreadable) return;
+  std::printf("Error(NoParFile--Using defaults)");
+  output_line_open = 1;
 }
 
 namespace {

@@ -222,6 +222,7 @@ TEST_F(param_file, bad_values_and_long_lines_are_skipped_and_reading_goes_on) {
        "EGTB_PATH " + std::string(5000, 'p') + "\n"               // longer than its buffer
        "# " + std::string(500, 'c') + " LOG 1\n"                 // long comment
        "QQQ " + std::string(100000, 'w') + " XBOARD 1\n"         // long word that is no key
+       + std::string(5000, 'K') + " XBOARD 1\n"                   // a word too long to be a key
        "NULL_MOVE 0\n"
        "CHESS_SKILL");                                           // key without a value
   std::string out = testing::internal::GetCapturedStdout();
@@ -235,22 +236,29 @@ TEST_F(param_file, bad_values_and_long_lines_are_skipped_and_reading_goes_on) {
   EXPECT_EQ(out,
             "Error (bad value in search.par): LOG\n"
             "Error (bad value in search.par): HASH\n"
-            "Error (bad value in search.par): EGTB_PATH\n");
+            "Error (word too long in search.par, line 3): pppppppppppppppp... skipped\n"
+            "Error (word too long in search.par, line 6): KKKKKKKKKKKKKKKK... skipped\n");
 }
 
 // A file that never ends is read up to 1 MB, with one line that says so; the keys before the
-// limit are taken. A read error ends the file as its end does.
+// limit are taken. Its words too long for a value are named up to five, the rest counted. A read
+// error ends the file as its end does.
 TEST_F(param_file, a_file_that_never_ends_or_fails_to_read_ends_reading) {
   struct stream_case {
     const char* what;
     std::string head, repeated;
-    const char* says;
+    std::string says;
   };
   const std::string limit_line = "Error (search.par longer than 1 MB): the rest is not read\n";
+  std::string zero_words;
+  for (int line = 2; line <= 6; line++)
+    zero_words += "Error (word too long in search.par, line " + std::to_string(line) +
+                  "): ... skipped\n";
+  zero_words += "Error (250 more words too long in search.par): skipped\n";
   const stream_case cases[] = {
-      {"zeros", "NULL_MOVE 0\n", std::string(4096, '\0'), limit_line.c_str()},
-      {"noise", "NULL_MOVE 0\n", "x7#\xff LOG 1 q\x01 ", limit_line.c_str()},
-      {"blank lines", "NULL_MOVE 0\n", "\n", limit_line.c_str()},
+      {"zeros", "NULL_MOVE 0\n", std::string(4096, '\0'), zero_words + limit_line},
+      {"noise", "NULL_MOVE 0\n", "x7#\xff LOG 1 q\x01 ", limit_line},
+      {"blank lines", "NULL_MOVE 0\n", "\n", limit_line},
   };
   for (const stream_case& c : cases) {
     SCOPED_TRACE(c.what);

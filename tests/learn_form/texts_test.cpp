@@ -170,18 +170,19 @@ TEST_F(learning_texts, protocol_words_without_effect_and_a_whole_increment) {
   quit(*e);
 }
 
-// A score file that cannot be read (a folder in its place) is read as a file without a version:
-// the program says so and goes on with the built-in weights. The board window's program does the
-// same in its test run, which needs no display.
+// A score file that cannot be read (a folder in its place) is reported once, with its reason,
+// though the program's folder is also the working one; the program goes on with the built-in
+// weights. The board window's program does the same in its test run, which needs no display.
 TEST_F(learning_texts, a_score_file_that_cannot_be_read_ends_no_start_up) {
-  const std::string wrong_version =
-      "Error(Wrong version of SCORES_FILE, using defaults; delete file and restart to have new "
-      "version created)\n";
+  const std::string unread_tail =
+      "score.par: Is a directory)\n"
+      "Error(SCORES_FILE not read, using defaults; learning will not write it)\n";
+  const std::string unread = "Error(Can't read SCORES_FILE " + dir_ + "/" + unread_tail;
   fs::create_directory(dir_ + "/score.par");
   write_file("search.par", "LOG 0\n");
   auto e = start();
   e->expect(WHITE1);
-  EXPECT_EQ(e->output().rfind(wrong_version, 0), 0u) << e->output();
+  EXPECT_EQ(e->output().rfind(unread + BANNER, 0), 0u) << e->output();
   quit(*e);
   EXPECT_TRUE(fs::is_directory(dir_ + "/score.par"));
 #ifdef CORVANE_GUI_BINARY
@@ -190,7 +191,9 @@ TEST_F(learning_texts, a_score_file_that_cannot_be_read_ends_no_start_up) {
   engine_driver gui(dir_ + "/corvane-gui", {"test", "one.epd", "results.txt", "1"}, dir_,
                     {"DISPLAY="});
   EXPECT_EQ(gui.wait_exit(60), 0) << gui.output();
-  EXPECT_EQ(gui.output().rfind(wrong_version, 0), 0u) << gui.output();
+  // Run from a folder of its own, it finds the folder in the working directory.
+  EXPECT_EQ(gui.output().rfind("Error(Can't read SCORES_FILE " + unread_tail, 0), 0u)
+      << gui.output();
   EXPECT_TRUE(fs::exists(dir_ + "/results.txt"));
 #endif
 }
