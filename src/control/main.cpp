@@ -6,6 +6,7 @@
 #include "control/control.h"
 #include "control/game_rec.h"
 #include "control/logs.h"
+#include "control/message_line.h"
 #include "control/settings.h"
 #include "search/hash.h"
 
@@ -49,6 +50,10 @@ int main(int argc, char** argv) {
     print_table_sizes();
     std::printf("Type 'help' for a list of commands.\n");
     output_line_open = 0;
+    message_line_open = 0;
+  } else {
+    // Nothing with a line end of its own comes first in xboard mode.
+    end_message_line();
   }
   std::fflush(stdout);
 

@@ -11,6 +11,7 @@
 
 #include "control/files.h"
 #include "control/game_rec.h"
+#include "control/message_line.h"
 #include "control/settings.h"
 #include "eval/eval.h"
 #include "search/hash.h"
@@ -242,6 +243,7 @@ void read_param_file() {
   if (unreadable) return;
   std::printf("Error(NoParFile--Using defaults)");
   output_line_open = 1;
+  message_line_open = 1;
 }
 
 namespace {
@@ -269,6 +271,7 @@ int apply_arguments(int argc, char** argv) {
       if (i + 1 < argc && to_int(argv[i + 1], &mb)) {
         resize_hash(mb);
       } else {
+        end_message_line();
         std::printf("Error (bad argument): hash\n");
       }
       if (i + 1 < argc) ++i;
@@ -277,12 +280,14 @@ int apply_arguments(int argc, char** argv) {
       if (i + 2 < argc && arg_number(argv[i + 2], &v)) {
         set_score_value(argv[i + 1], static_cast<float>(v));
       } else {
+        end_message_line();
         std::printf("Error (bad argument): setvalue\n");
       }
       i += i + 2 < argc ? 2 : argc - 1 - i;
     } else if (!std::strcmp(a, "test")) {
       double seconds;
       if (i + 3 >= argc || !arg_number(argv[i + 3], &seconds) || seconds < 0) {
+        end_message_line();
         std::printf("Error (bad argument): test\n");
         return 1;
       }

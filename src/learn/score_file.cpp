@@ -16,6 +16,7 @@
 
 #include "board/position.h"
 #include "control/files.h"
+#include "control/message_line.h"
 #include "control/settings.h"
 #include "eval/eval.h"
 #include "learn/weights.h"
@@ -82,6 +83,7 @@ class score_words {
     }
     if (length <= WORD_MAX) return 1;
     if (++long_words_ <= LONG_WORDS_SHOWN) {
+      end_message_line();
       std::printf("Error (word too long in SCORES_FILE, line %d): %.16s... skipped\n", line,
                   w.c_str());
     }
@@ -142,6 +144,7 @@ std::string as_read(const std::string& word) { return word.empty() ? "(end of fi
 
 // Says that the value of what (a key, or a table entry) was not taken, with the words read for it.
 void say_refused(const std::string& what, const std::string& words) {
+  end_message_line();
   std::printf("Error (value refused in SCORES_FILE, default kept): %s %s\n", what.c_str(),
               words.c_str());
 }
@@ -226,10 +229,12 @@ float read_words(std::istream& file) {
     }
   }
   if (in.long_words_unsaid()) {
+    end_message_line();
     std::printf("Error (%d more words too long in SCORES_FILE): skipped\n",
                 in.long_words_unsaid());
   }
   if (in.over_limit()) {
+    end_message_line();
     std::printf("Error (SCORES_FILE longer than 1 MB): the rest is not read\n");
   }
   return version;
@@ -292,6 +297,7 @@ int read_scores(std::istream& in) {
   fill_pars();
   const float version = read_words(in);
   if (version != SCORE_VERSION) {
+    end_message_line();
     std::fputs("Error(Wrong version of SCORES_FILE, using defaults; delete file and restart to "
                "have new version created)\n",
                stdout);
@@ -318,6 +324,7 @@ void read_scores() {
     if (status == SETTINGS_MISSING) continue;
     // One that is there but cannot be read is reported, and the next place is still tried.
     if (status == SETTINGS_UNREADABLE) {
+      end_message_line();
       std::printf("Error(Can't read SCORES_FILE %s: %s)\n", path.c_str(), reason.c_str());
       unread_file = true;
       continue;
@@ -327,6 +334,7 @@ void read_scores() {
     read_scores(in);
     return;
   }
+  end_message_line();
   if (unread_file) {
     std::fputs("Error(SCORES_FILE not read, using defaults; learning will not write it)\n", stdout);
     std::fflush(stdout);
@@ -358,7 +366,8 @@ int write_scores() {
       }
     }
   }
-  std::fputs("Error(NoScoreFile)", stdout);
+  end_message_line();
+  std::fputs("Error(NoScoreFile)\n", stdout);
   std::fflush(stdout);
   return 0;
 }

@@ -386,7 +386,7 @@ TEST_F(score_file, a_failed_write_keeps_the_old_file) {
   scores[3] = 5000;
   testing::internal::CaptureStdout();
   EXPECT_EQ(write_scores(), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error(NoScoreFile)");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error(NoScoreFile)\n");
   EXPECT_EQ(file_bytes(path), old);
   EXPECT_EQ(scores[3], 5000);  // the vector in memory is kept
   // Once the way is free the same file is replaced.

@@ -1,7 +1,8 @@
 // The learning program's settings files driven from outside: a score file it cannot read is
 // reported and never replaced (checked as a user who may not read it), one that is a FIFO is
-// refused without waiting, a program started by a long path keeps its score file beside itself,
-// and an interrupt during start-up is ignored.
+// refused without waiting, a failed write of the score file is a line of its own before the
+// move, a program started by a long path keeps its score file beside itself, and an interrupt
+// during start-up is ignored.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,6 +149,37 @@ TEST_F(learning_start, a_score_file_that_is_a_fifo_is_refused_without_waiting) {
             0u)
       << e->output();
   quit(*e);
+}
+
+// A score file that cannot be written after learning is said on a line of its own: the move
+// that follows is read as a move.
+TEST_F(learning_start, a_failed_score_file_write_and_the_move_after_it_are_two_lines) {
+  struct write_case {
+    const char* what;
+    bool folder_as_file;  // the score file itself is a folder, else its temporary file is one
+    const char* said;
+  };
+  const write_case cases[] = {
+      {"the temporary file cannot be made", false, "Error(NoScoreFile)\n"},
+      {"the score file could not be read", true, UNWRITTEN},
+  };
+  write_file("search.par", "SCORE_LEARNING 1\n");
+  for (const write_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_ + "/score.par");
+    fs::remove_all(dir_ + "/score.par.tmp");
+    if (c.folder_as_file) {
+      fs::create_directory(dir_ + "/score.par");
+    } else {
+      write_file("score.par", read_file(std::string(CORVANE_TEST_DATA) + "/score-defaults.par"));
+      fs::create_directory(dir_ + "/score.par.tmp");
+    }
+    auto e = start_xb();
+    play_mated(*e);
+    EXPECT_NE(e->output().find(std::string(c.said) + "move b4\n"), std::string::npos)
+        << e->output();
+    quit(*e);
+  }
 }
 
 // The program folder is the whole path up to its last separator: started from elsewhere by a

@@ -121,6 +121,36 @@ TEST_F(learning_texts, xboard_answer_stands_on_a_line_of_its_own) {
   }
 }
 
+// In xboard mode every start-up message stands on a line of its own, the missing-parameter-file
+// message too, and the first answer to the interface on the next: with no search.par and no
+// score file, and with a score file that cannot then be written (a folder where its temporary
+// file goes).
+TEST_F(learning_texts, start_up_messages_in_xboard_mode_end_their_lines) {
+  const std::string no_file =
+      "Error(No SCORES_FILE file, using defaults and creating a new one)\n";
+  struct start_case {
+    const char* what;
+    bool blocked;  // the new score file cannot be written
+    std::string said;
+  };
+  const start_case cases[] = {
+      {"a new score file", false, std::string(NO_PAR) + "\n" + no_file},
+      {"a score file that cannot be written", true,
+       std::string(NO_PAR) + "\n" + no_file + "Error(NoScoreFile)\n"},
+  };
+  for (const start_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_ + "/score.par");
+    if (c.blocked) fs::create_directory(dir_ + "/score.par.tmp");
+    auto e = start({"xb"});
+    e->send("xboard");
+    e->send("protover 2");
+    e->expect("feature done=1\n");
+    EXPECT_EQ(e->output(), c.said + "feature done=0\n" + FEATURES);
+    quit(*e);
+  }
+}
+
 TEST_F(learning_texts, console_commands_of_this_form) {
   struct reply_case {
     const char* line;
