@@ -11,7 +11,7 @@ namespace {
 learned_pick learn_book[LEARN_BOOK_SLOTS];
 
 void report_no_update() {
-  std::printf("\nError(NoBookUpdate)");
+  std::printf("\nError(NoBookUpdate)\n");
   std::fflush(stdout);
 }
 

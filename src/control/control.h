@@ -10,15 +10,17 @@
 
 // Program directory and parameter file.
 
-// Sets exec_path from the program's path: up to and including its last '/' or '\' among the
-// first 100 characters; empty without one, "./" when that separator comes first.
+// Sets exec_path from the program's path: up to and including its last '/' or '\'; empty
+// without one, "./" when that separator comes first. A folder name too long for exec_path is
+// reported and leaves it empty.
 void set_program_directory(const char* argv0);
 // The start-up before the command line is applied: program directory, hash tables, attack
 // tables, parameter file (and the learning form's score file), random seeds, tablebases, the
 // starting position and the log.
 void start_up(const char* argv0);
-// Reads search.par from the program directory, else from the working directory; prints
-// "Error(NoParFile--Using defaults)" when neither opens.
+// Reads search.par from the program directory, else from the working directory. A file that is
+// there but cannot be read (denied, a folder, a FIFO) is reported with its reason, and the next
+// place is tried; "Error(NoParFile--Using defaults)" when there is none at all.
 void read_param_file();
 // Applies the key-value pairs of a parameter file. Returns 1 when the HASH key was given (the
 // caller then re-sizes the tables for HASH_SIZE).

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -11,6 +12,11 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <system_error>
 #else
 #include <fcntl.h>
 #include <signal.h>
@@ -268,6 +274,119 @@ signal_hold::~signal_hold() {
 
 #endif
 
+#ifdef _WIN32
+
+// No FIFO stands among the files on Windows: a folder, and whatever is neither a file nor a
+// character device, is refused by its type.
+settings_status read_settings_file(const std::string& path, std::string* text, std::string* reason,
+                                   int64_t limit) {
+  text->clear();
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return SETTINGS_MISSING;
+    *reason = std::strerror(errno);
+    return SETTINGS_UNREADABLE;
+  }
+  if ((st.st_mode & S_IFMT) == S_IFDIR) {
+    *reason = std::strerror(EISDIR);
+    return SETTINGS_UNREADABLE;
+  }
+  if ((st.st_mode & S_IFMT) != S_IFREG && (st.st_mode & S_IFMT) != S_IFCHR) {
+    *reason = "not a file";
+    return SETTINGS_UNREADABLE;
+  }
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    *reason = std::strerror(errno);
+    return SETTINGS_UNREADABLE;
+  }
+  char block[1 << 16];
+  errno = 0;
+  while (int64_t(text->size()) <= limit) {
+    const int64_t room = limit + 1 - int64_t(text->size());
+    const size_t want = size_t(room < int64_t(sizeof block) ? room : int64_t(sizeof block));
+    const size_t n = std::fread(block, 1, want, f);
+    text->append(block, n);
+    if (n < want) break;
+  }
+  const bool failed = std::ferror(f) != 0;
+  const int error = errno;
+  std::fclose(f);
+  if (failed) {
+    *reason = error ? std::strerror(error) : "read error";
+    return SETTINGS_UNREADABLE;
+  }
+  return SETTINGS_READ;
+}
+
+#else
+
+settings_status read_settings_file(const std::string& path, std::string* text, std::string* reason,
+                                   int64_t limit) {
+  text->clear();
+  // Without O_NONBLOCK opening a FIFO waits for a writer, and a device with nothing to give waits
+  // in its read; with it the FIFO is opened at once (and refused below) and the device's read
+  // fails instead. A regular file reads the same either way.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) return SETTINGS_MISSING;
+    struct stat st;
+    // Opening a socket fails (ENXIO); its type says more than that error's text.
+    if (stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
+      *reason = "a socket, not a file";
+    else
+      *reason = std::strerror(error);
+    return SETTINGS_UNREADABLE;
+  }
+  struct stat st;
+  const char* refused = nullptr;
+  if (fstat(fd, &st) != 0)
+    refused = std::strerror(errno);
+  else if (S_ISDIR(st.st_mode))
+    refused = std::strerror(EISDIR);
+  else if (S_ISFIFO(st.st_mode))
+    refused = "a FIFO, not a file";
+  else if (S_ISSOCK(st.st_mode))
+    refused = "a socket, not a file";
+  if (refused) {
+    *reason = refused;
+    close(fd);
+    return SETTINGS_UNREADABLE;
+  }
+  char block[1 << 16];
+  while (int64_t(text->size()) <= limit) {
+    const int64_t room = limit + 1 - int64_t(text->size());
+    const size_t want = size_t(room < int64_t(sizeof block) ? room : int64_t(sizeof block));
+    const ssize_t n = read(fd, block, want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *reason = std::strerror(errno);
+      close(fd);
+      return SETTINGS_UNREADABLE;
+    }
+    if (n == 0) break;
+    text->append(block, size_t(n));
+  }
+  close(fd);
+  return SETTINGS_READ;
+}
+
+#endif
+
+bool same_file(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+#ifdef _WIN32
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error) && !error;
+#else
+  // The library's test refuses FIFOs and sockets, which are files here too.
+  struct stat sa, sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+#endif
+}
+
 // The stream's own peek and get turn a failing read into the stream's bad state, which then
 // reads as the end.
 int settings_reader::peek() {
@@ -282,6 +401,7 @@ int settings_reader::get() {
   if (c != EOF) {
     in_.get();
     left_--;
+    if (c == '\n') line_++;
   }
   return c;
 }

@@ -48,9 +48,27 @@ class signal_hold {
 // Longest settings file read (search.par, the score file): 1 MB.
 constexpr int64_t SETTINGS_FILE_LIMIT = int64_t(1) << 20;
 
-// Reads a settings file one character at a time. A read error (a folder in the file's place, a
-// failing disk) ends the input as its end does, without an exception, and reading stops after
-// limit characters, so that a file that never ends (a link to a device) cannot hold start-up.
+// What became of reading a settings file.
+enum settings_status {
+  SETTINGS_READ,        // the file's bytes were read
+  SETTINGS_MISSING,     // nothing exists under the name
+  SETTINGS_UNREADABLE,  // something is there but cannot be read as a file
+};
+
+// Reads the settings file path (search.par, the score file) into *text: at most limit + 1 bytes,
+// so that a settings_reader over them still sees a file that goes on past the limit (a link to a
+// device that never ends). Never waits: a FIFO or a socket in the file's place is refused before
+// anything is read from it, and so is a folder. SETTINGS_UNREADABLE (the file denied, a read
+// error, one of those) puts the system's reason in *reason.
+settings_status read_settings_file(const std::string& path, std::string* text, std::string* reason,
+                                   int64_t limit = SETTINGS_FILE_LIMIT);
+// True when the names a and b lead to one file that exists (through links, or a relative and an
+// absolute name).
+bool same_file(const std::string& a, const std::string& b);
+
+// Reads a settings file one character at a time. A read error ends the input as its end does,
+// without an exception, and reading stops after limit characters, so that a file that never
+// ends (a link to a device) cannot hold start-up. Counts the lines, for messages.
 class settings_reader {
  public:
   explicit settings_reader(std::istream& in, int64_t limit = SETTINGS_FILE_LIMIT)
@@ -61,11 +79,14 @@ class settings_reader {
   int get();
   // True when the input went on past the limit.
   bool over_limit() const { return over_; }
+  // The number of the line the next character stands on, from 1.
+  int line() const { return line_; }
 
  private:
   std::istream& in_;
   int64_t left_;
   bool over_ = false;
+  int line_ = 1;
 };
 
 #endif

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 
 #include "board/form.h"
@@ -5,6 +6,7 @@
 #include "control/control.h"
 #include "control/game_rec.h"
 #include "control/logs.h"
+#include "control/message_line.h"
 #include "control/settings.h"
 #include "search/hash.h"
 
@@ -30,6 +32,8 @@ void print_table_sizes() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // An interface's interrupts must not end the engine, not even while it starts.
+  std::signal(SIGINT, SIG_IGN);
   start_up(argc > 0 ? argv[0] : nullptr);
 
   int status = apply_arguments(argc, argv);
@@ -46,6 +50,10 @@ int main(int argc, char** argv) {
     print_table_sizes();
     std::printf("Type 'help' for a list of commands.\n");
     output_line_open = 0;
+    message_line_open = 0;
+  } else {
+    // Nothing with a line end of its own comes first in xboard mode.
+    end_message_line();
   }
   std::fflush(stdout);
 

@@ -5,12 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 
 #include "control/files.h"
 #include "control/game_rec.h"
+#include "control/message_line.h"
 #include "control/settings.h"
 #include "eval/eval.h"
 #include "search/hash.h"
@@ -26,16 +27,23 @@ void resize_hash(long long mb) {
 void set_program_directory(const char* argv0) {
   exec_path[0] = 0;
   if (!argv0) return;
-  int cut = -1;
-  for (int i = 0; i < 100 && argv0[i]; ++i)
-    if (argv0[i] == '/' || argv0[i] == '\\') cut = i;
-  if (cut < 0) return;
-  if (cut == 0) {
+  const char* cut = nullptr;
+  for (const char* c = argv0; *c; ++c)
+    if (*c == '/' || *c == '\\') cut = c;
+  if (!cut) return;
+  if (cut == argv0) {
     std::strcpy(exec_path, "./");
     return;
   }
-  std::memcpy(exec_path, argv0, static_cast<size_t>(cut) + 1);
-  exec_path[cut + 1] = 0;
+  const size_t length = static_cast<size_t>(cut - argv0) + 1;
+  // A folder name cut to fit would name another folder: without room for the whole name the
+  // program has no folder of its own and finds its files in the working directory.
+  if (length >= sizeof exec_path) {
+    std::printf("Error(Program folder name too long--using the working directory)\n");
+    return;
+  }
+  std::memcpy(exec_path, argv0, length);
+  exec_path[length] = 0;
 }
 
 namespace {
@@ -75,19 +83,35 @@ const param_key KEYS[] = {
 // Word values are held in buffers of this many characters (the terminating zero included).
 constexpr size_t WORD_VALUE_SIZE = 4096;
 
-// Reads one white-space delimited word; a word longer than the longest value that fits a buffer
-// is read whole and marked too long by its length. False at the end of the file.
-bool read_word(settings_reader& in, std::string& word) {
+// Reads one white-space delimited word and the number of its line. A word too long for a value
+// buffer is read whole, its start kept, and is marked too long by its length. False at the end
+// of the file.
+bool read_word(settings_reader& in, std::string& word, int* line) {
   word.clear();
   int c;
   while ((c = in.get()) != EOF && std::isspace(c)) {
   }
   if (c == EOF) return false;
+  *line = in.line();
   word.push_back(static_cast<char>(c));
   while ((c = in.peek()) != EOF && !std::isspace(c)) {
     in.get();
     if (word.size() < WORD_VALUE_SIZE) word.push_back(static_cast<char>(c));
   }
+  return true;
+}
+
+// Words too long to be a key or a value named one by one; a file of such words (no text file at
+// all) has the rest counted in one line.
+constexpr int LONG_WORDS_SHOWN = 5;
+
+// Reports a word that is too long to be a key or a value; true when word is one. *count counts
+// them.
+bool said_too_long(const std::string& word, int line, int* count) {
+  if (word.size() < WORD_VALUE_SIZE) return false;
+  if (++*count <= LONG_WORDS_SHOWN)
+    std::printf("Error (word too long in search.par, line %d): %.16s... skipped\n", line,
+                word.c_str());
   return true;
 }
 
@@ -132,7 +156,9 @@ int read_params(std::istream& file) {
   settings_reader in(file);
   int hash_given = 0;
   std::string word, value;
-  while (read_word(in, word)) {
+  int line = 0;
+  int long_words = 0;
+  while (read_word(in, word, &line)) {
     if (word[0] == '#') {
       skip_line(in);
       continue;
@@ -141,10 +167,15 @@ int read_params(std::istream& file) {
     for (const param_key& k : KEYS)
       if (word == k.key && (learning_form || !k.learning_only)) key = &k;
     if (!key) {
+      said_too_long(word, line, &long_words);
       skip_line(in);
       continue;
     }
-    if (!read_word(in, value)) break;
+    if (!read_word(in, value, &line)) break;
+    if (said_too_long(value, line, &long_words)) {
+      skip_line(in);
+      continue;
+    }
     bool ok = false;
     switch (key->kind) {
       case KEY_INT: {
@@ -166,8 +197,8 @@ int read_params(std::istream& file) {
         break;
       }
       case KEY_WORD:
-        ok = value.size() < WORD_VALUE_SIZE;
-        if (ok) std::memcpy(key->target, value.c_str(), value.size() + 1);
+        ok = true;
+        std::memcpy(key->target, value.c_str(), value.size() + 1);
         break;
     }
     if (!ok) {
@@ -182,20 +213,37 @@ int read_params(std::istream& file) {
       hash_given = 1;
     }
   }
+  if (long_words > LONG_WORDS_SHOWN)
+    std::printf("Error (%d more words too long in search.par): skipped\n",
+                long_words - LONG_WORDS_SHOWN);
   if (in.over_limit()) std::printf("Error (search.par longer than 1 MB): the rest is not read\n");
   return hash_given;
 }
 
 void read_param_file() {
-  std::string name = std::string(exec_path) + "search.par";
-  std::ifstream in(name);
-  if (!in) in.open("search.par");
-  if (!in) {
-    std::printf("Error(NoParFile--Using defaults)");
-    output_line_open = 1;
+  const std::string names[2] = {std::string(exec_path) + "search.par", "search.par"};
+  bool unreadable = false;
+  for (int i = 0; i < 2; i++) {
+    const std::string& name = names[i];
+    // Without a program folder, or run from it, both names are the one file.
+    if (i == 1 && same_file(name, names[0])) break;
+    std::string text, reason;
+    const settings_status status = read_settings_file(name, &text, &reason);
+    if (status == SETTINGS_MISSING) continue;
+    // One that is there but cannot be read is reported, and the next place is still tried.
+    if (status == SETTINGS_UNREADABLE) {
+      std::printf("Error(Can't read parameter file %s: %s)\n", name.c_str(), reason.c_str());
+      unreadable = true;
+      continue;
+    }
+    std::istringstream in(text);
+    if (read_params(in)) resize_hash(HASH_SIZE);
     return;
   }
-  if (read_params(in)) resize_hash(HASH_SIZE);
+  if (unreadable) return;
+  std::printf("Error(NoParFile--Using defaults)");
+  output_line_open = 1;
+  message_line_open = 1;
 }
 
 namespace {
@@ -223,6 +271,7 @@ int apply_arguments(int argc, char** argv) {
       if (i + 1 < argc && to_int(argv[i + 1], &mb)) {
         resize_hash(mb);
       } else {
+        end_message_line();
         std::printf("Error (bad argument): hash\n");
       }
       if (i + 1 < argc) ++i;
@@ -231,12 +280,14 @@ int apply_arguments(int argc, char** argv) {
       if (i + 2 < argc && arg_number(argv[i + 2], &v)) {
         set_score_value(argv[i + 1], static_cast<float>(v));
       } else {
+        end_message_line();
         std::printf("Error (bad argument): setvalue\n");
       }
       i += i + 2 < argc ? 2 : argc - 1 - i;
     } else if (!std::strcmp(a, "test")) {
       double seconds;
       if (i + 3 >= argc || !arg_number(argv[i + 3], &seconds) || seconds < 0) {
+        end_message_line();
         std::printf("Error (bad argument): test\n");
         return 1;
       }

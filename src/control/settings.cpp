@@ -1,6 +1,9 @@
 #include "control/settings.h"
 
+#include <cstdio>
+
 #include "board/form.h"
+#include "control/message_line.h"
 
 int NULL_MOVE = 1;
 char EGTB_PATH[4096] = "./tb";
@@ -35,3 +38,11 @@ int post = 0;
 int input_test = 0;
 int ics = 0;
 int output_line_open = 0;
+int message_line_open = 0;
+
+void end_message_line() {
+  if (!message_line_open) return;
+  std::fputs("\n", stdout);
+  message_line_open = 0;
+  output_line_open = 0;
+}

@@ -39,7 +39,7 @@ int read_seconds(float* out) {
   if (s == INPUT_EOF) return 0;
   if (s != INPUT_OK || !(value > 0.0f) || value > 1.0e6f) {
     input_drop_line();
-    std::printf("\nNot a search time. ");
+    std::printf("\nNot a search time. \n");
     return 0;
   }
   *out = value;
@@ -162,7 +162,7 @@ void game_rec::test_suite(const char* file, const char* results, float seconds) 
       }
     }
   } else if (!(seconds > 0.0f) || seconds > 1.0e6f) {
-    std::printf("\nNot a search time. ");
+    std::printf("\nNot a search time. \n");
     ts.test_mode = 0;
     return;
   }
@@ -172,7 +172,7 @@ void game_rec::test_suite(const char* file, const char* results, float seconds) 
 
   suite_reader suite(suite_name);
   if (!suite.opened()) {
-    std::printf("\nUnable to open file. ");
+    std::printf("\nUnable to open file. \n");
     std::fflush(stdout);
     ts.test_mode = 0;
     return;
@@ -185,14 +185,14 @@ void game_rec::test_suite(const char* file, const char* results, float seconds) 
   }
   // Opening the results file truncates it; when it is the suite itself the suite would be lost.
   if (same_file(suite_name, results_name)) {
-    std::printf("\nThe results file is the test suite itself. ");
+    std::printf("\nThe results file is the test suite itself. \n");
     std::fflush(stdout);
     ts.test_mode = 0;
     return;
   }
   std::FILE* out = std::fopen(results_name, "w");
   if (!out) {
-    std::printf("\nUnable to open results file. ");
+    std::printf("\nUnable to open results file. \n");
     std::fflush(stdout);
     ts.test_mode = 0;
     return;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "board/form.h"
+#include "control/message_line.h"
 #include "learn/weights.h"
 
 int NO_ROOT_LMR_SCORE = 85;
@@ -119,6 +120,7 @@ const label_row* find_label(const char* label) {
 }
 
 void print_out_of_range(const char* label, float x, float low, float high) {
+  end_message_line();
   std::printf("Score label %s: value %g is out of range (%g to %g)!\n", label,
               static_cast<double>(x), static_cast<double>(low), static_cast<double>(high));
   std::fflush(stdout);
@@ -151,6 +153,7 @@ int set_label(const char* label, float x) {
       return 1;
     }
   }
+  end_message_line();
   std::fputs("Score label ", stdout);
   std::fputs(label, stdout);
   std::fputs(" is not found!\n", stdout);

@@ -12,6 +12,7 @@
 #include "control/control.h"
 #include "control/game_rec.h"
 #include "control/logs.h"
+#include "control/message_line.h"
 #include "control/settings.h"
 #include "gui/board_window.h"
 #include "gui/menus.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
     return status;
   }
 
+  end_message_line();
   std::fflush(stdout);
   if (!std::freopen(NULL_DEVICE, "w", stdout)) return 1;
   game.pos.allmoves(&game.movelist, &game.ts);

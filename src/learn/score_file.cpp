@@ -11,10 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "board/position.h"
 #include "control/files.h"
+#include "control/message_line.h"
 #include "control/settings.h"
 #include "eval/eval.h"
 #include "learn/weights.h"
@@ -22,8 +24,10 @@
 namespace {
 
 constexpr float SCORE_VERSION = 6.1f;
-constexpr size_t WORD_MAX = 199;     // longest word read
-constexpr size_t COMMENT_MAX = 198;  // longest rest of a comment line skipped
+constexpr size_t WORD_MAX = 199;  // longest word that can be a key or a value
+// Words too long to be a key or a value named one by one; a file of such words (no text file at
+// all) has the rest counted in one line.
+constexpr int LONG_WORDS_SHOWN = 5;
 constexpr int TABLES = 24;
 
 const char* const HEADER[] = {
@@ -44,6 +48,10 @@ const char* const PIECE_NAMES[7] = {"", "PAWN", "KNIGHT", "BISHOP", "ROOK", "QUE
 
 // The file read or created at start-up, which every later write replaces; empty before.
 std::string score_path;
+// A file was there at start-up but could not be read: nothing is written in this run, so that
+// learning cannot put the defaults over the user's values. Learning then says so once.
+bool unread_file = false;
+bool said_unwritten = false;
 
 // The words of a score file, read through a settings reader (so that a read error ends them and
 // a file that never ends is cut at its limit), with room to hand the last word back.
@@ -52,9 +60,8 @@ class score_words {
   explicit score_words(std::istream& in) : in_(in) {}
 
   // Reads the next white-space separated word into w. Returns 1 for a word, 0 at the end of the
-  // input, -1 for a word longer than WORD_MAX, which ends the words.
+  // input, -1 for a word longer than WORD_MAX, which is reported with its line and passed over.
   int next(std::string& w) {
-    if (ended_) return 0;
     if (held_) {
       held_ = false;
       w = held_word_;
@@ -67,50 +74,57 @@ class score_words {
       c = in_.peek();
     }
     if (c == EOF) return 0;
+    const int line = in_.line();
+    size_t length = 0;
     while (c != EOF && !std::isspace(static_cast<unsigned char>(c))) {
-      if (w.size() == WORD_MAX) {
-        ended_ = true;
-        return -1;
-      }
-      w.push_back(static_cast<char>(in_.get()));
+      if (length++ < WORD_MAX) w.push_back(static_cast<char>(c));
+      in_.get();
       c = in_.peek();
     }
-    return 1;
+    if (length <= WORD_MAX) return 1;
+    if (++long_words_ <= LONG_WORDS_SHOWN) {
+      end_message_line();
+      std::printf("Error (word too long in SCORES_FILE, line %d): %.16s... skipped\n", line,
+                  w.c_str());
+    }
+    return -1;
   }
   // Hands w, the word just read, back to be read again.
   void hand_back(const std::string& w) {
     held_word_ = w;
     held_ = true;
   }
-  // Skips the rest of the line. A rest longer than COMMENT_MAX ends the words.
+  // Skips the rest of the line, however long.
   void skip_line() {
-    for (size_t n = 0;; n++) {
-      const int c = in_.get();
-      if (c == EOF || c == '\n') return;
-      if (n == COMMENT_MAX) {
-        ended_ = true;
-        return;
-      }
+    for (int c = in_.get(); c != EOF && c != '\n'; c = in_.get()) {
     }
   }
   bool over_limit() const { return in_.over_limit(); }
+  // The words too long that were not named.
+  int long_words_unsaid() const {
+    return long_words_ > LONG_WORDS_SHOWN ? long_words_ - LONG_WORDS_SHOWN : 0;
+  }
 
  private:
   settings_reader in_;
   std::string held_word_;
   bool held_ = false;
-  bool ended_ = false;
+  int long_words_ = 0;
 };
 
 enum number_read { NUMBER_TAKEN, NUMBER_REFUSED, NO_NUMBER };
 
 // Reads the next word as an integer within low..high into *v. NUMBER_REFUSED for a number outside
-// the range (the word is taken), NO_NUMBER for a word that is no number (handed back) or none at
-// all. *word gets the word read.
+// the range or a word too long to be one (the word is taken), NO_NUMBER for a word that is no
+// number (handed back) or none at all. *word gets the word read.
 number_read next_int(score_words& in, long long low, long long high, int* v, std::string* word) {
   const int got = in.next(*word);
-  if (got != 1) {
-    *word = got < 0 ? "(a word too long to read)" : "";
+  if (got < 0) {
+    *word = "(a word too long)";
+    return NUMBER_REFUSED;
+  }
+  if (got == 0) {
+    word->clear();
     return NO_NUMBER;
   }
   errno = 0;
@@ -130,6 +144,7 @@ std::string as_read(const std::string& word) { return word.empty() ? "(end of fi
 
 // Says that the value of what (a key, or a table entry) was not taken, with the words read for it.
 void say_refused(const std::string& what, const std::string& words) {
+  end_message_line();
   std::printf("Error (value refused in SCORES_FILE, default kept): %s %s\n", what.c_str(),
               words.c_str());
 }
@@ -167,8 +182,9 @@ void read_tables(score_words& in) {
     return;
   }
   for (int t = 0; t < TABLES; t++) {
+    // A header word too long to read still counts as read.
     for (int j = 0; j < 3; j++)
-      if (in.next(w) != 1) return;
+      if (in.next(w) == 0) return;
     for (int i = 0; i < 64; i++) {
       const int k = SCORE_SCALARS + t * 64 + i;
       int v = 0;
@@ -186,18 +202,21 @@ void read_tables(score_words& in) {
   }
 }
 
-// Reads the words of in into the vector until the end, a word or comment too long to read, or
-// the size limit. Returns the version read (0 when none).
+// Reads the words of in into the vector until the end or the size limit. Returns the version
+// read (0 when none).
 float read_words(std::istream& file) {
   score_words in(file);
   float version = 0;
   std::string w;
-  while (in.next(w) == 1) {
+  for (int got; (got = in.next(w)) != 0;) {
+    if (got < 0) continue;
     if (w[0] == '#') {
       in.skip_line();
     } else if (w == "VERSION") {
       // A version that is no number leaves the version unread; its word is read again.
-      if (in.next(w) != 1) break;
+      const int read = in.next(w);
+      if (read == 0) break;
+      if (read < 0) continue;
       char* end = nullptr;
       const float x = std::strtof(w.c_str(), &end);
       if (end != w.c_str() && !*end) version = x;
@@ -209,7 +228,15 @@ float read_words(std::istream& file) {
       if (k >= 0) read_scalar(in, k);
     }
   }
-  if (in.over_limit()) std::printf("Error (SCORES_FILE longer than 1 MB): the rest is not read\n");
+  if (in.long_words_unsaid()) {
+    end_message_line();
+    std::printf("Error (%d more words too long in SCORES_FILE): skipped\n",
+                in.long_words_unsaid());
+  }
+  if (in.over_limit()) {
+    end_message_line();
+    std::printf("Error (SCORES_FILE longer than 1 MB): the rest is not read\n");
+  }
   return version;
 }
 
@@ -270,6 +297,7 @@ int read_scores(std::istream& in) {
   fill_pars();
   const float version = read_words(in);
   if (version != SCORE_VERSION) {
+    end_message_line();
     std::fputs("Error(Wrong version of SCORES_FILE, using defaults; delete file and restart to "
                "have new version created)\n",
                stdout);
@@ -284,12 +312,32 @@ int read_scores(std::istream& in) {
 void read_scores() {
   fill_pars();
   score_path.clear();
+  unread_file = false;
+  said_unwritten = false;
   const std::string candidates[2] = {std::string(exec_path) + SCORES_FILE, SCORES_FILE};
-  for (const std::string& path : candidates) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) continue;
+  for (int i = 0; i < 2; i++) {
+    const std::string& path = candidates[i];
+    // Without a program folder, or run from it, both names are the one file.
+    if (i == 1 && same_file(path, candidates[0])) break;
+    std::string text, reason;
+    const settings_status status = read_settings_file(path, &text, &reason);
+    if (status == SETTINGS_MISSING) continue;
+    // One that is there but cannot be read is reported, and the next place is still tried.
+    if (status == SETTINGS_UNREADABLE) {
+      end_message_line();
+      std::printf("Error(Can't read SCORES_FILE %s: %s)\n", path.c_str(), reason.c_str());
+      unread_file = true;
+      continue;
+    }
     score_path = path;
+    std::istringstream in(text);
     read_scores(in);
+    return;
+  }
+  end_message_line();
+  if (unread_file) {
+    std::fputs("Error(SCORES_FILE not read, using defaults; learning will not write it)\n", stdout);
+    std::fflush(stdout);
     return;
   }
   std::fputs("Error(No SCORES_FILE file, using defaults and creating a new one)\n", stdout);
@@ -298,6 +346,15 @@ void read_scores() {
 }
 
 int write_scores() {
+  if (score_path.empty() && unread_file) {
+    if (!said_unwritten) {
+      std::fputs("Error(NoScoreFile--the SCORES_FILE that could not be read is left as it is)\n",
+                 stdout);
+      std::fflush(stdout);
+      said_unwritten = true;
+    }
+    return 0;
+  }
   if (!score_path.empty()) {
     if (write_to(score_path)) return 1;
   } else {
@@ -309,7 +366,8 @@ int write_scores() {
       }
     }
   }
-  std::fputs("Error(NoScoreFile)", stdout);
+  end_message_line();
+  std::fputs("Error(NoScoreFile)\n", stdout);
   std::fflush(stdout);
   return 0;
 }

@@ -7,6 +7,8 @@
 #include <ctime>
 #include <new>
 
+#include "control/message_line.h"
+
 hash_bucket* hash_table = nullptr;
 pawn_rec* pawn_table = nullptr;
 score_rec* score_table = nullptr;
@@ -157,10 +159,12 @@ void set_hash_size(unsigned int mb) {
   if constexpr (learning_form) {
     if (mb < MIN_LEARNING_HASH_MB) mb = MIN_LEARNING_HASH_MB;
   } else if (mb < MIN_HASH_MB) {
+    end_message_line();
     std::printf("Minimum total hash size is 16 MB, using 16 MB\n");
     std::fflush(stdout);
     mb = MIN_HASH_MB;
   } else if (mb > MAX_HASH_MB) {
+    end_message_line();
     std::printf("Maximum total hash size is %u MB, using %u MB\n", MAX_HASH_MB, MAX_HASH_MB);
     std::fflush(stdout);
     mb = MAX_HASH_MB;
@@ -183,10 +187,12 @@ int open_hash() {
     clear_tables();
     return 1;
   }
+  end_message_line();
   std::printf("Error(Not enough memory for the hash tables, using 16 MB)\n");
   std::fflush(stdout);
   hash_sizes(MIN_HASH_MB, &TAB_SIZE, &PAWN_SIZE, &SCORE_SIZE, &CMOVE_SIZE);
   if (!allocate_tables()) {
+    end_message_line();
     std::printf("Error(Not enough memory for 16 MB of hash tables, using minimal tables)\n");
     std::fflush(stdout);
     hash_table = builtin_hash;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "control/message_line.h"
 #include "control/settings.h"
 #include "tbkit/tbkit.h"
 
@@ -14,10 +15,12 @@ int EGTB_cache_bytes = 0;
 void init_tablebases() {
   const char* env = std::getenv("NALIMOV_PATH");
   if (env != nullptr) {
-    if (std::strlen(env) < sizeof EGTB_PATH)
+    if (std::strlen(env) < sizeof EGTB_PATH) {
       std::strcpy(EGTB_PATH, env);
-    else
+    } else {
+      end_message_line();
       std::printf("Error(NALIMOV_PATH too long--using %s)\n", EGTB_PATH);
+    }
   }
   EGTB = IInitializeTb(EGTB_PATH);
 
@@ -28,6 +31,7 @@ void init_tablebases() {
   int bytes = int(mb * 1048576.0f);
   char* cache = bytes > 0 ? new (std::nothrow) char[size_t(bytes)] : nullptr;
   if (bytes > 0 && cache == nullptr) {
+    end_message_line();
     std::printf("Error(Can't allocate %d bytes of tablebase cache--no tablebases)\n", bytes);
     EGTB = 0;
     bytes = 0;

@@ -2,13 +2,17 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -253,6 +257,77 @@ TEST_F(replace_file_test, a_signal_during_a_job_removes_its_files_and_ends_the_p
     EXPECT_EQ(fs::exists(dir + "book.tmp1"), !c.removed);
     EXPECT_TRUE(fs::exists(dir + "book.tmp2"));  // named, then forgotten
   }
+}
+
+// A settings file is read whole when it is a file or a device (a device that never ends up to
+// the limit and one byte more); nothing under the name is told from something that cannot be
+// read, which comes with its reason. A FIFO without a writer is refused at once: were it opened
+// to be read, the test would wait for the alarm.
+using settings_file_test = replace_file_test;
+
+TEST_F(settings_file_test, what_is_no_readable_file_is_told_apart_and_nothing_waits) {
+  put("plain", "LOG 1\n");
+  fs::create_directory(dir + "folder");
+  ASSERT_EQ(mkfifo((dir + "fifo").c_str(), 0600), 0);
+  fs::create_symlink(dir + "fifo", dir + "to-fifo");
+  fs::create_symlink(dir + "nothing", dir + "to-nothing");
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = dir + "socket";
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socket_path.c_str());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  struct read_case {
+    const char* name;
+    settings_status status;
+    std::string text_or_reason;
+  };
+  const read_case cases[] = {
+      {"plain", SETTINGS_READ, "LOG 1\n"},
+      {"missing", SETTINGS_MISSING, ""},
+      {"plain/below", SETTINGS_MISSING, ""},
+      {"to-nothing", SETTINGS_MISSING, ""},
+      {"folder", SETTINGS_UNREADABLE, std::strerror(EISDIR)},
+      {"fifo", SETTINGS_UNREADABLE, "a FIFO, not a file"},
+      {"to-fifo", SETTINGS_UNREADABLE, "a FIFO, not a file"},
+      {"socket", SETTINGS_UNREADABLE, "a socket, not a file"},
+  };
+  alarm(20);
+  for (const read_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = "old", reason;
+    const settings_status status = read_settings_file(dir + c.name, &text, &reason);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(status == SETTINGS_READ ? text : status == SETTINGS_UNREADABLE ? reason : "",
+              c.text_or_reason);
+  }
+  std::string zeros, reason;
+  EXPECT_EQ(read_settings_file("/dev/zero", &zeros, &reason, 100), SETTINGS_READ);
+  EXPECT_EQ(zeros, std::string(101, '\0'));
+  alarm(0);
+  close(sock);
+}
+
+// A file the user may not read is refused with the system's reason, also for root's tests: the
+// reading runs in a child that has given up root.
+TEST_F(settings_file_test, a_file_that_may_not_be_read_is_refused_with_its_reason) {
+  put("denied", "LOG 1\n");
+  ASSERT_EQ(chmod((dir + "denied").c_str(), 0), 0);
+  ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    std::string text, reason;
+    const settings_status status = read_settings_file(dir + "denied", &text, &reason);
+    _exit(status == SETTINGS_UNREADABLE && reason == std::strerror(EACCES) && text.empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -15,23 +16,37 @@
 
 namespace {
 
-TEST(program_directory, is_the_path_up_to_its_last_separator_in_the_first_100_characters) {
+// The folder is the whole path up to its last separator, however far in that stands; a folder
+// name that exec_path cannot hold whole leaves no program folder (the working directory serves),
+// with a line that says so.
+TEST(program_directory, is_the_path_up_to_its_last_separator) {
   const std::string deep = "/" + std::string(120, 'd') + "/corvane";
-  struct dir_case { const char* argv0; const char* dir; };
+  const std::string deep_dir = "/" + std::string(120, 'd') + "/";
+  const std::string longest = std::string(sizeof exec_path - 2, 'f') + "/corvane";
+  const std::string longest_dir = std::string(sizeof exec_path - 2, 'f') + "/";
+  const std::string too_long = std::string(sizeof exec_path - 1, 'f') + "/corvane";
+  const char* const too_long_line =
+      "Error(Program folder name too long--using the working directory)\n";
+  struct dir_case { const char* argv0; const char* dir; const char* says; };
   const dir_case cases[] = {
-      {"corvane", ""},
-      {"/usr/games/corvane", "/usr/games/"},
-      {"D:\\games\\corvane.exe", "D:\\games\\"},
-      {"/corvane", "./"},
-      {"./corvane", "./"},
-      {"bin/x/", "bin/x/"},
-      {"", ""},
-      {nullptr, ""},
-      {deep.c_str(), "./"},  // the separator behind the 100th character is not seen
+      {"corvane", "", ""},
+      {"/usr/games/corvane", "/usr/games/", ""},
+      {"D:\\games\\corvane.exe", "D:\\games\\", ""},
+      {"/corvane", "./", ""},
+      {"./corvane", "./", ""},
+      {"bin/x/", "bin/x/", ""},
+      {"", "", ""},
+      {nullptr, "", ""},
+      {deep.c_str(), deep_dir.c_str(), ""},
+      {longest.c_str(), longest_dir.c_str(), ""},
+      {too_long.c_str(), "", too_long_line},
   };
   for (const dir_case& c : cases) {
-    SCOPED_TRACE(c.argv0 ? c.argv0 : "(null)");
+    SCOPED_TRACE(c.argv0 ? std::string(c.argv0).substr(0, 40) : "(null)");
+    std::strcpy(exec_path, "old/");
+    testing::internal::CaptureStdout();
     set_program_directory(c.argv0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.says);
     EXPECT_STREQ(exec_path, c.dir);
   }
   set_program_directory("");
@@ -207,6 +222,7 @@ TEST_F(param_file, bad_values_and_long_lines_are_skipped_and_reading_goes_on) {
        "EGTB_PATH " + std::string(5000, 'p') + "\n"               // longer than its buffer
        "# " + std::string(500, 'c') + " LOG 1\n"                 // long comment
        "QQQ " + std::string(100000, 'w') + " XBOARD 1\n"         // long word that is no key
+       + std::string(5000, 'K') + " XBOARD 1\n"                   // a word too long to be a key
        "NULL_MOVE 0\n"
        "CHESS_SKILL");                                           // key without a value
   std::string out = testing::internal::GetCapturedStdout();
@@ -220,22 +236,29 @@ TEST_F(param_file, bad_values_and_long_lines_are_skipped_and_reading_goes_on) {
   EXPECT_EQ(out,
             "Error (bad value in search.par): LOG\n"
             "Error (bad value in search.par): HASH\n"
-            "Error (bad value in search.par): EGTB_PATH\n");
+            "Error (word too long in search.par, line 3): pppppppppppppppp... skipped\n"
+            "Error (word too long in search.par, line 6): KKKKKKKKKKKKKKKK... skipped\n");
 }
 
 // A file that never ends is read up to 1 MB, with one line that says so; the keys before the
-// limit are taken. A read error ends the file as its end does.
+// limit are taken. Its words too long for a value are named up to five, the rest counted. A read
+// error ends the file as its end does.
 TEST_F(param_file, a_file_that_never_ends_or_fails_to_read_ends_reading) {
   struct stream_case {
     const char* what;
     std::string head, repeated;
-    const char* says;
+    std::string says;
   };
   const std::string limit_line = "Error (search.par longer than 1 MB): the rest is not read\n";
+  std::string zero_words;
+  for (int line = 2; line <= 6; line++)
+    zero_words += "Error (word too long in search.par, line " + std::to_string(line) +
+                  "): ... skipped\n";
+  zero_words += "Error (250 more words too long in search.par): skipped\n";
   const stream_case cases[] = {
-      {"zeros", "NULL_MOVE 0\n", std::string(4096, '\0'), limit_line.c_str()},
-      {"noise", "NULL_MOVE 0\n", "x7#\xff LOG 1 q\x01 ", limit_line.c_str()},
-      {"blank lines", "NULL_MOVE 0\n", "\n", limit_line.c_str()},
+      {"zeros", "NULL_MOVE 0\n", std::string(4096, '\0'), zero_words + limit_line},
+      {"noise", "NULL_MOVE 0\n", "x7#\xff LOG 1 q\x01 ", limit_line},
+      {"blank lines", "NULL_MOVE 0\n", "\n", limit_line},
   };
   for (const stream_case& c : cases) {
     SCOPED_TRACE(c.what);

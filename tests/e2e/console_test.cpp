@@ -181,15 +181,20 @@ TEST_F(console, incomplete_arguments_are_reported) {
                                         std::vector<std::string>{"test", "a.epd", "a.res", "ten"}}) {
     auto e = start(args);
     EXPECT_EQ(e->wait_exit(), 1);
-    EXPECT_EQ(e->output(), std::string(NO_PAR) + "Error (bad argument): test\n");
+    EXPECT_EQ(e->output(), std::string(NO_PAR) + "\nError (bad argument): test\n");
   }
 }
 
+// Without the banner the missing-parameter-file message ends its own line, so that the first
+// line an interface reads is the answer to its first command.
 TEST_F(console, xboard_mode_prints_no_banner_and_no_prompts) {
   {
     auto e = start({"xb", "hash", "32"});
+    e->send("protover 2");
+    e->expect("feature done=1\n");
     quit(*e);
-    EXPECT_EQ(e->output(), NO_PAR);
+    EXPECT_EQ(e->output().rfind(std::string(NO_PAR) + "\n\nfeature setboard=1\n", 0), 0u)
+        << e->output();
   }
   write_file("search.par", "XBOARD 1\n");
   auto e = start();

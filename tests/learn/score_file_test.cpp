@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,10 @@ const char* const WRONG_VERSION =
     "Error(Wrong version of SCORES_FILE, using defaults; delete file and restart to have new "
     "version created)\n";
 const char* const NO_FILE = "Error(No SCORES_FILE file, using defaults and creating a new one)\n";
+const std::string UNREAD =
+    "Error(SCORES_FILE not read, using defaults; learning will not write it)\n";
+const std::string UNWRITTEN =
+    "Error(NoScoreFile--the SCORES_FILE that could not be read is left as it is)\n";
 
 std::string golden() { return file_bytes(std::string(CORVANE_TEST_DATA) + "/score-defaults.par"); }
 
@@ -136,6 +141,7 @@ struct read_case {
 std::string with_version(const std::string& rest) { return "VERSION 6.1\n" + rest; }
 
 const std::string REFUSED = "Error (value refused in SCORES_FILE, default kept): ";
+const std::string LONG_WORD = "Error (word too long in SCORES_FILE, line ";
 
 TEST_F(score_file, reading_table) {
   std::string g = golden();
@@ -180,12 +186,27 @@ TEST_F(score_file, reading_table) {
        REFUSED + "KNIGHT_VALUE 4700 4294967296\n"},
       {"a refused value in a file of the wrong version", "KNIGHT_VALUE 300010 1\n", false, 4580,
        1, 4890, REFUSED + "KNIGHT_VALUE 300010 1\n"},
-      // Reading ends at a comment or word too long to take in, keeping what it read before.
-      {"a comment too long to skip",
-       with_version("# " + std::string(300, 'x') + "\nKNIGHT_VALUE 4700 0\n"), true, 4580, 1,
+      // A comment of any length is skipped whole; a word too long to be a key or a value is
+      // named with its line and passed over (a value so long keeps its key's default), and
+      // reading goes on.
+      {"a long comment before a changed value",
+       with_version("# " + std::string(300, 'x') + "\nKNIGHT_VALUE 4700 0\n"), true, 4700, 0,
        4890, ""},
-      {"a word too long to read",
-       with_version(std::string(5000, 'A') + " KNIGHT_VALUE 4700 0\n"), true, 4580, 1, 4890, ""},
+      {"a word as long as a word may be",
+       with_version(std::string(199, 'A') + " KNIGHT_VALUE 4700 0\n"), true, 4700, 0, 4890, ""},
+      {"a word too long to be a key",
+       with_version("\n" + std::string(5000, 'A') + " KNIGHT_VALUE 4700 0\n"), true, 4700, 0, 4890,
+       LONG_WORD + "3): AAAAAAAAAAAAAAAA... skipped\n"},
+      {"a word one too long",
+       with_version(std::string(200, 'A') + " KNIGHT_VALUE 4700 0\n"), true, 4700, 0, 4890,
+       LONG_WORD + "2): AAAAAAAAAAAAAAAA... skipped\n"},
+      {"a value too long",
+       with_version("KNIGHT_VALUE " + std::string(300, '9') + " 0\nBISHOP_VALUE 5000 1\n"), true,
+       4580, 1, 5000,
+       LONG_WORD + "2): 9999999999999999... skipped\n" + REFUSED +
+           "KNIGHT_VALUE (a word too long) 0\n"},
+      {"a version too long", "VERSION " + std::string(300, '6') + "\nKNIGHT_VALUE 4700 0\n", false,
+       4580, 1, 4890, LONG_WORD + "1): 6666666666666666... skipped\n"},
       {"the end of the input inside a key", with_version("KNIGHT_VALUE 4700"), true, 4580, 1,
        4890, REFUSED + "KNIGHT_VALUE 4700 (end of file)\n"},
       {"the end of the input after a key", with_version("BISHOP_VALUE 5000 1 KNIGHT_VALUE"), true,
@@ -281,21 +302,53 @@ TEST_F(score_file, a_file_that_never_ends_or_fails_to_read_ends_reading) {
   EXPECT_EQ(scores[3], 4890);
 }
 
-// A folder where the file should be reads as a file without a version: the defaults, the
-// wrong-version line, and the folder left as it is; writing it then fails with its message.
-TEST_F(score_file, a_folder_in_the_files_place_is_read_as_a_file_without_a_version) {
+// Something in the file's place that cannot be read (here a folder; a FIFO or a file the user
+// may not read likewise) is reported with its reason; the run keeps the defaults, and nothing is
+// written in that run, with a line that says so the first time learning would write.
+TEST_F(score_file, a_file_that_cannot_be_read_is_reported_and_never_written) {
   ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+  scores[2] = 4700;
   testing::internal::CaptureStdout();
   read_scores();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), WRONG_VERSION);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Error(Can't read SCORES_FILE " + path + ": " + std::strerror(EISDIR) + ")\n" +
+                UNREAD);
   EXPECT_EQ(scores[2], 4580);
   testing::internal::CaptureStdout();
   EXPECT_EQ(write_scores(), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error(NoScoreFile)");
+  EXPECT_EQ(write_scores(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), UNWRITTEN);
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_FALSE(exists(path + ".tmp"));
+  EXPECT_FALSE(exists("score.par"));
+}
+
+// An unreadable score file in the program directory is reported and passed over: the working
+// directory's file is read, and it is the one learning replaces.
+TEST_F(score_file, an_unreadable_file_in_the_program_directory_passes_to_the_working_directory) {
+  const std::string work = dir + "/work";
+  ASSERT_EQ(mkdir(work.c_str(), 0700), 0);
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(work.c_str()), 0);
+  std::snprintf(exec_path, sizeof exec_path, "%s/", dir.c_str());
+  std::strcpy(SCORES_FILE, "score.par");
+  ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+  write_file(work + "/score.par", with_version("KNIGHT_VALUE 4600 0\n"));
+  testing::internal::CaptureStdout();
+  read_scores();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Error(Can't read SCORES_FILE " + path + ": " + std::strerror(EISDIR) + ")\n");
+  EXPECT_EQ(scores[2], 4600);
+  scores[2] = 4800;
+  EXPECT_EQ(write_scores(), 1);
+  EXPECT_NE(file_bytes(work + "/score.par").find("KNIGHT_VALUE 4800 0"), std::string::npos);
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  ASSERT_EQ(chdir(cwd), 0);
 }
 
 TEST_F(score_file, the_table_flag_sets_every_table_entry) {
@@ -333,7 +386,7 @@ TEST_F(score_file, a_failed_write_keeps_the_old_file) {
   scores[3] = 5000;
   testing::internal::CaptureStdout();
   EXPECT_EQ(write_scores(), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error(NoScoreFile)");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error(NoScoreFile)\n");
   EXPECT_EQ(file_bytes(path), old);
   EXPECT_EQ(scores[3], 5000);  // the vector in memory is kept
   // Once the way is free the same file is replaced.

@@ -185,7 +185,8 @@ TEST_F(book_learning, a_book_that_cannot_be_written_is_reported_and_the_list_clo
   fs::remove(book);
   testing::internal::CaptureStdout();
   search_ends(600);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nError(NoBookUpdate)");
+  // The line is ended: the move announced next stands on a line of its own.
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nError(NoBookUpdate)\n");
   EXPECT_FALSE(fs::exists(book));
   EXPECT_EQ(game.learn_count, -1);
 
@@ -197,7 +198,7 @@ TEST_F(book_learning, a_book_that_cannot_be_written_is_reported_and_the_list_clo
   fs::create_directory(book);
   testing::internal::CaptureStdout();
   search_ends(-600);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nError(NoBookUpdate)");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nError(NoBookUpdate)\n");
 }
 
 TEST_F(book_learning, the_list_keeps_100_picks_and_takes_none_while_closed) {

@@ -121,6 +121,36 @@ TEST_F(learning_texts, xboard_answer_stands_on_a_line_of_its_own) {
   }
 }
 
+// In xboard mode every start-up message stands on a line of its own, the missing-parameter-file
+// message too, and the first answer to the interface on the next: with no search.par and no
+// score file, and with a score file that cannot then be written (a folder where its temporary
+// file goes).
+TEST_F(learning_texts, start_up_messages_in_xboard_mode_end_their_lines) {
+  const std::string no_file =
+      "Error(No SCORES_FILE file, using defaults and creating a new one)\n";
+  struct start_case {
+    const char* what;
+    bool blocked;  // the new score file cannot be written
+    std::string said;
+  };
+  const start_case cases[] = {
+      {"a new score file", false, std::string(NO_PAR) + "\n" + no_file},
+      {"a score file that cannot be written", true,
+       std::string(NO_PAR) + "\n" + no_file + "Error(NoScoreFile)\n"},
+  };
+  for (const start_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_ + "/score.par");
+    if (c.blocked) fs::create_directory(dir_ + "/score.par.tmp");
+    auto e = start({"xb"});
+    e->send("xboard");
+    e->send("protover 2");
+    e->expect("feature done=1\n");
+    EXPECT_EQ(e->output(), c.said + "feature done=0\n" + FEATURES);
+    quit(*e);
+  }
+}
+
 TEST_F(learning_texts, console_commands_of_this_form) {
   struct reply_case {
     const char* line;
@@ -170,18 +200,19 @@ TEST_F(learning_texts, protocol_words_without_effect_and_a_whole_increment) {
   quit(*e);
 }
 
-// A score file that cannot be read (a folder in its place) is read as a file without a version:
-// the program says so and goes on with the built-in weights. The board window's program does the
-// same in its test run, which needs no display.
+// A score file that cannot be read (a folder in its place) is reported once, with its reason,
+// though the program's folder is also the working one; the program goes on with the built-in
+// weights. The board window's program does the same in its test run, which needs no display.
 TEST_F(learning_texts, a_score_file_that_cannot_be_read_ends_no_start_up) {
-  const std::string wrong_version =
-      "Error(Wrong version of SCORES_FILE, using defaults; delete file and restart to have new "
-      "version created)\n";
+  const std::string unread_tail =
+      "score.par: Is a directory)\n"
+      "Error(SCORES_FILE not read, using defaults; learning will not write it)\n";
+  const std::string unread = "Error(Can't read SCORES_FILE " + dir_ + "/" + unread_tail;
   fs::create_directory(dir_ + "/score.par");
   write_file("search.par", "LOG 0\n");
   auto e = start();
   e->expect(WHITE1);
-  EXPECT_EQ(e->output().rfind(wrong_version, 0), 0u) << e->output();
+  EXPECT_EQ(e->output().rfind(unread + BANNER, 0), 0u) << e->output();
   quit(*e);
   EXPECT_TRUE(fs::is_directory(dir_ + "/score.par"));
 #ifdef CORVANE_GUI_BINARY
@@ -190,7 +221,9 @@ TEST_F(learning_texts, a_score_file_that_cannot_be_read_ends_no_start_up) {
   engine_driver gui(dir_ + "/corvane-gui", {"test", "one.epd", "results.txt", "1"}, dir_,
                     {"DISPLAY="});
   EXPECT_EQ(gui.wait_exit(60), 0) << gui.output();
-  EXPECT_EQ(gui.output().rfind(wrong_version, 0), 0u) << gui.output();
+  // Run from a folder of its own, it finds the folder in the working directory.
+  EXPECT_EQ(gui.output().rfind("Error(Can't read SCORES_FILE " + unread_tail, 0), 0u)
+      << gui.output();
   EXPECT_TRUE(fs::exists(dir_ + "/results.txt"));
 #endif
 }
