@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "control/files.h"
 #include "control/settings.h"
 
 #ifndef _WIN32
@@ -141,12 +142,12 @@ std::string book_file_fault(const std::string& name) {
 
 std::FILE* open_book(const char* name, std::string* opened) {
   const std::string in_program_directory = std::string(exec_path) + name;
-  std::FILE* f = std::fopen(in_program_directory.c_str(), "rb");
+  std::FILE* f = open_without_waiting(in_program_directory);
   if (f) {
     if (opened) *opened = in_program_directory;
     return f;
   }
-  f = std::fopen(name, "rb");
+  f = open_without_waiting(name);
   if (f && opened) *opened = name;
   return f;
 }

@@ -374,6 +374,34 @@ settings_status read_settings_file(const std::string& path, std::string* text, s
 
 #endif
 
+std::FILE* open_without_waiting(const std::string& path) {
+#ifdef _WIN32
+  return std::fopen(path.c_str(), "rb");
+#else
+  // O_NONBLOCK lets a FIFO without a writer open at once; its type then refuses it, and a file
+  // that is kept is read with blocking reads again.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  int refused = 0;
+  if (fstat(fd, &st) != 0)
+    refused = errno;
+  else if (S_ISDIR(st.st_mode))
+    refused = EISDIR;
+  else if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
+    refused = ENXIO;
+  const int flags = refused ? 0 : fcntl(fd, F_GETFL);
+  if (!refused && (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)) refused = errno;
+  std::FILE* f = refused ? nullptr : fdopen(fd, "rb");
+  if (!f) {
+    if (!refused) refused = errno;
+    close(fd);
+    errno = refused;
+  }
+  return f;
+#endif
+}
+
 bool same_file(const std::string& a, const std::string& b) {
   if (a == b) return true;
 #ifdef _WIN32

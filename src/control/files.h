@@ -6,6 +6,7 @@
 #define CORVANE_CONTROL_FILES_H
 
 #include <cstdint>
+#include <cstdio>
 #include <istream>
 #include <string>
 
@@ -44,6 +45,11 @@ class signal_hold {
  private:
   bool held_ = false;
 };
+
+// Opens path for binary reading as fopen(path, "rb") does, but never waits: a FIFO or a socket in
+// the file's place (where opening or reading would wait for a writer that may never come) and a
+// folder are not opened. Null with errno set when nothing was opened.
+std::FILE* open_without_waiting(const std::string& path);
 
 // Longest settings file read (search.par, the score file): 1 MB.
 constexpr int64_t SETTINGS_FILE_LIMIT = int64_t(1) << 20;

@@ -4,6 +4,11 @@
 #include <cstring>
 #include <random>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "book/book_file.h"
 #include "book_test_util.h"
 #include "control/settings.h"
@@ -174,5 +179,32 @@ TEST(book_files, the_program_directory_is_tried_before_the_working_directory) {
   std::memcpy(exec_path, saved, sizeof saved);
   fs::current_path(was);
 }
+
+#ifndef _WIN32
+// A FIFO in a book's place would hold the engine's move until a writer came: it is passed over
+// at once, and the working directory's book is found behind it. The alarm ends a test that waits.
+TEST(book_files, a_fifo_in_the_program_directory_is_passed_over_without_waiting) {
+  scratch_dir program, work;
+  write_book(work.file("b.dat"), {record(1, 1)});
+  ASSERT_EQ(mkfifo(program.file("b.dat").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(work.file("f.dat").c_str(), 0600), 0);
+  const fs::path was = fs::current_path();
+  char saved[sizeof exec_path];
+  std::memcpy(saved, exec_path, sizeof saved);
+  fs::current_path(work.path());
+  std::snprintf(exec_path, sizeof exec_path, "%s/", program.path().string().c_str());
+  alarm(20);
+  std::string opened;
+  std::FILE* f = open_book("b.dat", &opened);
+  EXPECT_EQ(open_book("f.dat"), nullptr);
+  alarm(0);
+  std::memcpy(exec_path, saved, sizeof saved);
+  fs::current_path(was);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(opened, "b.dat");
+  EXPECT_EQ(book_record_count(f), 1);
+  std::fclose(f);
+}
+#endif
 
 }  // namespace
