@@ -1,8 +1,6 @@
 #include "book/book_file.h"
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -150,26 +148,6 @@ std::FILE* open_book(const char* name, std::string* opened) {
   f = open_without_waiting(name);
   if (f && opened) *opened = name;
   return f;
-}
-
-std::FILE* create_temp_beside(const std::string& target, std::string* name) {
-  static std::atomic<unsigned> serial{0};
-  const auto ticks = static_cast<unsigned long long>(
-      std::chrono::steady_clock::now().time_since_epoch().count());
-  for (int attempt = 0; attempt < 100; attempt++) {
-    *name = target + ".tmp" + std::to_string((ticks + serial++ * 7919ULL) % 1000000007ULL);
-#ifdef _WIN32
-    if (std::FILE* existing = std::fopen(name->c_str(), "rb")) {
-      std::fclose(existing);
-      continue;
-    }
-    if (std::FILE* f = std::fopen(name->c_str(), "wb")) return f;
-#else
-    if (std::FILE* f = std::fopen(name->c_str(), "wbx")) return f;
-#endif
-  }
-  name->clear();
-  return nullptr;
 }
 
 namespace {

@@ -60,10 +60,6 @@ std::string book_file_fault(const std::string& name);
 // so that no move waits on it. *opened (when given) gets the path that opened.
 std::FILE* open_book(const char* name, std::string* opened = nullptr);
 
-// Creates a new, empty temporary file beside target for binary writing, its name in *name; null
-// when none can be created.
-std::FILE* create_temp_beside(const std::string& target, std::string* name);
-
 // Looks up the record of key among count records: true when found, with *r the record and the
 // stream at its start; false when not found, with r->key set to key and the other fields those of
 // the last record read. *index gets the found record's number (or the place the key would take).

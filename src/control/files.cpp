@@ -1,6 +1,8 @@
 #include "control/files.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -373,6 +375,57 @@ settings_status read_settings_file(const std::string& path, std::string* text, s
 }
 
 #endif
+
+std::FILE* create_temp_beside(const std::string& target, std::string* name, bool text) {
+  static std::atomic<unsigned> serial{0};
+  const auto ticks = static_cast<unsigned long long>(
+      std::chrono::steady_clock::now().time_since_epoch().count());
+  for (int attempt = 0; attempt < 100; attempt++) {
+    *name = target + ".tmp" + std::to_string((ticks + serial++ * 7919ULL) % 1000000007ULL);
+#ifdef _WIN32
+    if (std::FILE* existing = std::fopen(name->c_str(), "rb")) {
+      std::fclose(existing);
+      continue;
+    }
+    if (std::FILE* f = std::fopen(name->c_str(), text ? "w" : "wb")) return f;
+#else
+    if (std::FILE* f = std::fopen(name->c_str(), text ? "wx" : "wbx")) return f;
+    if (errno != EEXIST) break;
+#endif
+  }
+  name->clear();
+  return nullptr;
+}
+
+bool write_whole_file(const std::string& path, const std::string& content, bool binary,
+                      std::string* error) {
+  auto fail = [&](const char* what, int reason) {
+    *error = std::string(what) + " " + path;
+    if (reason != 0) *error += std::string(": ") + std::strerror(reason);
+    return false;
+  };
+  std::string temp;
+  errno = 0;
+  std::FILE* f = create_temp_beside(path, &temp, !binary);
+  if (!f) return fail("cannot create", errno);
+  errno = 0;
+  const bool written = std::fwrite(content.data(), 1, content.size(), f) == content.size();
+  const bool flushed = std::fflush(f) == 0;
+  int reason = errno;
+  const bool closed = std::fclose(f) == 0;
+  if (reason == 0) reason = errno;
+  if (!written || !flushed || !closed) {
+    std::remove(temp.c_str());
+    return fail("cannot write", reason);
+  }
+  errno = 0;
+  if (!replace_file(temp, path)) {
+    reason = errno;
+    std::remove(temp.c_str());
+    return fail("cannot replace", reason);
+  }
+  return true;
+}
 
 std::FILE* open_without_waiting(const std::string& path) {
 #ifdef _WIN32

@@ -18,6 +18,18 @@
 // device), in which case target is untouched and temp is left for the caller.
 bool replace_file(const std::string& temp, const std::string& target);
 
+// Creates a new, empty temporary file beside target (a name that no file has yet: target, ".tmp"
+// and a number) for writing, in text mode or binary; its name in *name. Null when none can be
+// created.
+std::FILE* create_temp_beside(const std::string& target, std::string* name, bool text = false);
+
+// Writes text (or, with binary, bytes) as the whole new content of path: into a temporary file
+// beside it, then moved over it with replace_file. True when path holds it. Otherwise *error says
+// what failed, naming path and the system's reason; an old file at path is left whole and the
+// temporary file is removed.
+bool write_whole_file(const std::string& path, const std::string& content, bool binary,
+                      std::string* error);
+
 // Removal of a long job's own files (the chunk folder and the temporary book of a book build)
 // when SIGTERM or SIGHUP ends the process while the job runs: the files named here are removed,
 // then the signal ends the process as it would have. One job at a time; a signal the process

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 
+#include "control/files.h"
 #include "control/game_rec.h"
 #include "control/input.h"
 
@@ -59,15 +59,8 @@ std::string game_text(const game_rec& g, const char* event, const char* date, co
 int write_game(const char* file, const char* event, const char* date, const char* white,
                const char* black) {
   const std::string text = game_text(game, event, date, white, black, result_of_position());
-  std::ofstream out(file, std::ios::out | std::ios::trunc);
-  if (!out) return 0;
-  out << text;
-  out.close();
-  if (out.fail()) {
-    std::remove(file);
-    return 0;
-  }
-  return 1;
+  std::string error;
+  return write_whole_file(file, text, false, &error) ? 1 : 0;
 }
 
 void save_game() {

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -240,30 +239,12 @@ float read_words(std::istream& file) {
   return version;
 }
 
-// Writes the vector to path through path + ".tmp". 1 when the file is in place.
+// Writes the vector to path through a temporary file beside it. True when the file is in place.
 bool write_to(const std::string& path) {
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    write_scores(out);
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(tmp.c_str());
-      return false;
-    }
-    out.close();
-    if (out.fail()) {
-      std::remove(tmp.c_str());
-      return false;
-    }
-  }
-  if (!replace_file(tmp, path)) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+  std::ostringstream text;
+  write_scores(text);
+  std::string error;
+  return write_whole_file(path, text.str(), true, &error);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "control/control.h"
 
 namespace fs = std::filesystem;
 
@@ -328,6 +331,58 @@ TEST_F(settings_file_test, a_file_that_may_not_be_read_is_refused_with_its_reaso
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Runs f in a child process whose files may not grow past limit bytes, so that a write fails
+// half-way as on a full disk; the child's exit status, or -1.
+template <class F>
+int with_file_size_limit(rlim_t limit, F f) {
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of ending the process
+    const rlimit r{limit, limit};
+    if (setrlimit(RLIMIT_FSIZE, &r) != 0) _exit(3);
+    _exit(f());
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(replace_file_test, a_whole_file_replaces_the_old_one_and_a_failed_write_leaves_it_whole) {
+  // A file of the user's that has the name a fixed temporary name would have stays as it is.
+  put("notes", "old notes");
+  put("notes.tmp", "the user's own");
+  std::string error;
+  ASSERT_TRUE(write_whole_file(dir + "notes", "new notes", false, &error)) << error;
+  EXPECT_EQ(get("notes"), "new notes");
+  EXPECT_EQ(get("notes.tmp"), "the user's own");
+
+  const std::string big(4096, 'x');
+  const std::string path = dir + "notes";
+  EXPECT_EQ(with_file_size_limit(100, [&] {
+              std::string why;
+              const bool written = write_whole_file(path, big, true, &why);
+              return !written && why.find("cannot write " + path + ": ") == 0 ? 0 : 1;
+            }),
+            0);
+  EXPECT_EQ(get("notes"), "new notes");
+  int entries = 0;
+  for (const auto& e : fs::directory_iterator(dir)) entries += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(entries, 2) << "a temporary file was left behind";
+}
+
+TEST_F(replace_file_test, a_saved_game_that_cannot_be_written_leaves_the_old_file_whole) {
+  const std::string old = "[Event: an earlier game ]\n" + std::string(300, ' ') + "1-0";
+  put("game.txt", old);
+  const std::string path = dir + "game.txt";
+  EXPECT_EQ(with_file_size_limit(40, [&] {
+              return write_game(path.c_str(), "Event", "Date", "White", "Black") == 0 ? 0 : 1;
+            }),
+            0);
+  EXPECT_EQ(get("game.txt"), old);
+  ASSERT_EQ(write_game(path.c_str(), "Event", "Date", "White", "Black"), 1);
+  EXPECT_EQ(get("game.txt").rfind("[Event: Event ]", 0), 0u);
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 // The score file: the defaults written byte for byte as the golden file, the round trip, the
 // messages, the table of inputs the reader must survive, and the replacement through a
 // temporary file that keeps the old file when the write fails.
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -50,6 +54,15 @@ void write_file(const std::string& path, const std::string& text) {
 bool exists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
+}
+
+// The names in folder dir, sorted: what a write left beside the score file.
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 class score_file : public testing::Test {
@@ -98,7 +111,7 @@ TEST_F(score_file, missing_file_is_created_with_the_defaults_and_read_back_ident
   read_scores();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), NO_FILE);
   EXPECT_EQ(file_bytes(path), golden());
-  EXPECT_FALSE(exists(path + ".tmp"));
+  EXPECT_EQ(names_in(dir), std::vector<std::string>{"score.par"});  // no temporary file
 
   // A learned vector: written, read back to the same vector and flags, written again the same.
   scores[2] = 4711;
@@ -321,7 +334,7 @@ TEST_F(score_file, a_file_that_cannot_be_read_is_reported_and_never_written) {
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
-  EXPECT_FALSE(exists(path + ".tmp"));
+  EXPECT_EQ(names_in(dir), std::vector<std::string>{"score.par"});  // no temporary file
   EXPECT_FALSE(exists("score.par"));
 }
 
@@ -381,16 +394,27 @@ TEST_F(score_file, a_failed_write_keeps_the_old_file) {
   testing::internal::CaptureStdout();
   read_scores();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  // The temporary file cannot be made: a directory stands in its place.
-  ASSERT_EQ(mkdir((path + ".tmp").c_str(), 0700), 0);
+  // The new file cannot be written whole: files may not grow past 64 bytes, as on a full disk
+  // (the write then fails instead of ending the process).
+  rlimit limit;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const rlim_t was = limit.rlim_cur;
+  const auto earlier = signal(SIGXFSZ, SIG_IGN);
+  limit.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
   scores[3] = 5000;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(write_scores(), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error(NoScoreFile)\n");
+  const int written_now = write_scores();
+  const std::string said = testing::internal::GetCapturedStdout();
+  limit.rlim_cur = was;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  signal(SIGXFSZ, earlier);
+  EXPECT_EQ(written_now, 0);
+  EXPECT_EQ(said, "Error(NoScoreFile)\n");
   EXPECT_EQ(file_bytes(path), old);
+  EXPECT_EQ(names_in(dir), std::vector<std::string>{"score.par"});  // no temporary file
   EXPECT_EQ(scores[3], 5000);  // the vector in memory is kept
   // Once the way is free the same file is replaced.
-  ASSERT_EQ(rmdir((path + ".tmp").c_str()), 0);
   EXPECT_EQ(write_scores(), 1);
   EXPECT_NE(file_bytes(path).find("BISHOP_VALUE 5000 1"), std::string::npos);
 }

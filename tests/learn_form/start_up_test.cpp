@@ -163,16 +163,19 @@ TEST_F(learning_start, a_failed_score_file_write_and_the_move_after_it_are_two_l
       {"the temporary file cannot be made", false, "Error(NoScoreFile)\n"},
       {"the score file could not be read", true, UNWRITTEN},
   };
-  write_file("search.par", "SCORE_LEARNING 1\n");
+  // A score file whose name has room for no temporary name beside it: a name is at most 255
+  // bytes long.
+  const std::string long_name(252, 's');
   for (const write_case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(dir_ + "/score.par");
-    fs::remove_all(dir_ + "/score.par.tmp");
+    fs::remove_all(dir_ + "/" + long_name);
     if (c.folder_as_file) {
+      write_file("search.par", "SCORE_LEARNING 1\n");
       fs::create_directory(dir_ + "/score.par");
     } else {
-      write_file("score.par", read_file(std::string(CORVANE_TEST_DATA) + "/score-defaults.par"));
-      fs::create_directory(dir_ + "/score.par.tmp");
+      write_file("search.par", "SCORE_LEARNING 1\nSCORES_FILE " + long_name + "\n");
+      write_file(long_name, read_file(std::string(CORVANE_TEST_DATA) + "/score-defaults.par"));
     }
     auto e = start_xb();
     play_mated(*e);

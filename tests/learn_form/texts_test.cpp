@@ -123,8 +123,8 @@ TEST_F(learning_texts, xboard_answer_stands_on_a_line_of_its_own) {
 
 // In xboard mode every start-up message stands on a line of its own, the missing-parameter-file
 // message too, and the first answer to the interface on the next: with no search.par and no
-// score file, and with a score file that cannot then be written (a folder where its temporary
-// file goes).
+// score file, and with a score file that cannot then be written (a link to a folder that does not
+// exist stands in its place).
 TEST_F(learning_texts, start_up_messages_in_xboard_mode_end_their_lines) {
   const std::string no_file =
       "Error(No SCORES_FILE file, using defaults and creating a new one)\n";
@@ -141,7 +141,7 @@ TEST_F(learning_texts, start_up_messages_in_xboard_mode_end_their_lines) {
   for (const start_case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(dir_ + "/score.par");
-    if (c.blocked) fs::create_directory(dir_ + "/score.par.tmp");
+    if (c.blocked) fs::create_symlink(dir_ + "/missing/score.par", dir_ + "/score.par");
     auto e = start({"xb"});
     e->send("xboard");
     e->send("protover 2");
