@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "board/position.h"
 #include "control/display.h"
 #include "control/epd.h"
+#include "control/files.h"
 #include "control/input.h"
 #include "control/settings.h"
 #include "search/hash.h"
@@ -87,12 +87,6 @@ class suite_reader {
   std::FILE* f_;
   int error_ = 0;
 };
-
-bool same_file(const char* a, const char* b) {
-  if (std::strcmp(a, b) == 0) return true;
-  std::error_code ec;
-  return std::filesystem::equivalent(a, b, ec) && !ec;
-}
 
 // Running totals of one run.
 struct suite_totals {
