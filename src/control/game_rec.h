@@ -80,6 +80,11 @@ struct game_rec {
 
 extern game_rec game;
 
+// 1 when the side to move of p may move: the king of the other side is not attacked (else it
+// could be taken). Otherwise the refusal of a set-up: its error line is printed (given why,
+// nothing is printed and *why gets the reason), and 0.
+int position_fits_side_to_move(const position& p, const char** why = nullptr);
+
 // Takes back n half-moves by replaying the game from its set-up position; never further back
 // than the set-up. Returns the number of half-moves taken back.
 int takeback(int n);

@@ -172,6 +172,14 @@ bool read_en_passant(const char* text, position& p) {
 
 }  // namespace
 
+int position_fits_side_to_move(const position& p, const char** why) {
+  const reason_sink sink(why ? why : quiet_reason);
+  if (p.attacked(p.plist[p.wtm ^ 1][KING][1], p.wtm)) {
+    return reject("the side not to move is in check");
+  }
+  return 1;
+}
+
 int game_rec::setboard(const char* board, char side, const char* castling, const char* en_passant,
                        const char** why) {
   const reason_sink sink(why);
@@ -211,9 +219,7 @@ int game_rec::setboard(const char* board, char side, const char* castling, const
   }
 
   p.gen_code();
-  if (p.attacked(p.plist[p.wtm ^ 1][KING][1], p.wtm)) {
-    return reject("the side not to move is in check");
-  }
+  if (!position_fits_side_to_move(p)) return 0;
   if (!read_castling(castling, p)) return 0;
   if (!read_en_passant(en_passant, p)) return 0;
   p.gen_code();

@@ -158,8 +158,18 @@ int held_half_move = 0;
 // capture is possible only for the side whose pawns can take on the square (rank 6 for White,
 // rank 3 for Black); while the other side is to move the square is held aside, so moves, keys
 // and repetitions are those of the same position reached by moves.
+//
+// A switch that would leave the side not to move in check is refused as a set-up of that
+// position would be: the game stays as it was, and an interface, which takes the switch as made,
+// gets no search of it until its next set-up.
 void set_side_to_move(int side) {
   position& p = game.pos;
+  position switched = p;
+  switched.wtm = side;
+  if (!position_fits_side_to_move(switched)) {
+    position_set_up(0);
+    return;
+  }
   int restore = 0;
   bool held_now = false;
   if (p.wtm != side) {
