@@ -40,13 +40,25 @@ int piece_code(char c) {
   return -1;
 }
 
-// Reads the piece placement into p.sq; reading ends with the last square of rank 1, so the
-// further fields of a whole FEN record after it are never read.
+// The end of a field: the end of the text, a blank or a line end.
+bool ends_field(char c) { return c == '\0' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Reads the piece placement into p.sq. The placement ends with the last square of rank 1, at
+// the end of the text or a blank, so a whole FEN record may be given as the placement; a ninth
+// rank or a ninth square in rank 1 is refused like any other over-long rank.
 bool read_board(const char* text, position& p) {
   int rank = 7;
   int file = 0;
   for (int i = 0; i < MAX_BOARD_TEXT; i++) {
     const char c = text[i];
+    if (rank == 0 && file == 8) {
+      if (ends_field(c)) return true;
+      if (c == '/') return reject("the piece placement has more than eight ranks");
+      if (piece_code(c) < 0 && (c < '1' || c > '8')) {
+        return reject("unknown character in the piece placement");
+      }
+      return reject("a rank holds more than eight squares");
+    }
     if (c == '\0') break;
     if (c == '/') {
       if (file != 8) return reject("a rank does not hold eight squares");
@@ -64,7 +76,6 @@ bool read_board(const char* text, position& p) {
       p.sq[file + 8 * rank] = static_cast<int8_t>(code);
       file++;
     }
-    if (rank == 0 && file == 8) return true;
   }
   return reject("the piece placement ends before the eighth rank is complete");
 }

@@ -176,4 +176,32 @@ TEST(setboard, accepts_ten_of_a_kind) {
   EXPECT_EQ(try_move(p, "a7a8q"), 1);
 }
 
+// A placement with a ninth rank, or a ninth square in rank 1, is refused with its reason; the
+// extra text used to be dropped. A blank still ends the placement, so a whole FEN record given
+// as the placement is read as before.
+TEST(setboard, over_long_placements_are_refused_with_their_reason) {
+  struct long_case {
+    const char* board;
+    const char* reason;
+  };
+  const long_case cases[] = {
+      {"4k3/8/8/8/8/8/8/4K3/4k3/8/8/8", "the piece placement has more than eight ranks"},
+      {"4k3/8/8/8/8/8/8/8/4K3", "the piece placement has more than eight ranks"},
+      {"4k3/8/8/8/8/8/8/4K3/", "the piece placement has more than eight ranks"},
+      {"4k3/8/8/8/8/8/8/4K3R", "a rank holds more than eight squares"},
+      {"4k3/8/8/8/8/8/8/4K31", "a rank holds more than eight squares"},
+      {"4k3/8/8/8/8/8/8/4K3x", "unknown character in the piece placement"},
+  };
+  ASSERT_EQ(game.setboard(START_BOARD, 'w', "KQkq", "-"), 1);
+  const uint64_t key = game.pos.hcode;
+  for (const long_case& c : cases) {
+    SCOPED_TRACE(c.board);
+    const char* why = "";
+    EXPECT_EQ(game.setboard(c.board, 'w', "-", "-", &why), 0);
+    EXPECT_STREQ(why, c.reason);
+    EXPECT_EQ(game.pos.hcode, key);
+  }
+  ASSERT_EQ(game.setboard("4k3/8/8/8/8/8/8/4K3\tw - - 0 1", 'w', "-", "-"), 1);
+}
+
 }  // namespace

@@ -160,6 +160,8 @@ TEST_F(logic, set_up_refusal_gives_its_reason_and_prints_nothing) {
       {"4k3/8/8/8/8/8/8/4K2K w - -", "each side needs exactly one king"},
       {"4k3/8/8/8/8/8/8/4K3 x - -", "the side to move is neither w nor b"},
       {"4k3/8/8/8/8/8/8/4K3 w - e9", "the en-passant field is not a square"},
+      {"4k3/8/8/8/8/8/8/4K3/4k3/8/8/8 w - -", "the piece placement has more than eight ranks"},
+      {"4k3/8/8/8/8/8/8/8/4K3 w - -", "the piece placement has more than eight ranks"},
       {"4k3/8/8/8/8/8/4q3/4K3 b - -", "the side not to move is in check"},
   };
   for (const row& r : rows) {
