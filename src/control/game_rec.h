@@ -10,6 +10,10 @@
 #include "search/tree.h"
 
 enum { MAX_GAME = 6000 };  // entries of the move and key histories
+// The counters a set-up takes from a FEN are kept within these: a half-move clock of 100 already
+// makes the fifty-move draw due, and a game set up at move 1000 starts at half-move 2000 at most,
+// leaving the histories room for a long game.
+enum { MAX_HALF_MOVE_CLOCK = 100, MAX_MOVE_NUMBER = 1000 };
 
 // The learning form's samples for temporal-difference learning, by the game's half-move: the
 // score the search predicted, the root and leaf positions of its principal variation, and the
@@ -71,9 +75,15 @@ struct game_rec {
   game_rec();
   // Sets the game up from the fields of a FEN record; 1 when accepted, 0 when rejected (an error
   // line is printed and the previous game is kept). Given why, a refusal prints nothing and
-  // *why gets its reason instead.
+  // *why gets its reason instead. half_move_clock and move_number are the counters of a
+  // six-field record (null, or text that is no number, when the record has only four fields):
+  // they set the fifty-move count and the number of the game's first half-move.
   int setboard(const char* board, char side, const char* castling, const char* en_passant,
-               const char** why = nullptr);
+               const char* half_move_clock, const char* move_number, const char** why = nullptr);
+  int setboard(const char* board, char side, const char* castling, const char* en_passant,
+               const char** why = nullptr) {
+    return setboard(board, side, castling, en_passant, nullptr, nullptr, why);
+  }
   // Runs the EPD test suite in file, writing results, with seconds per position.
   void test_suite(const char* file, const char* results, float seconds);
 };

@@ -181,6 +181,23 @@ bool read_en_passant(const char* text, position& p) {
   return true;
 }
 
+// A counter field (the half-move clock or the move number) begins with a digit or a sign; any
+// other text after the four position fields is the operations of an EPD record, not a counter.
+bool is_counter(const char* text) {
+  return text && ((text[0] >= '0' && text[0] <= '9') || text[0] == '-' || text[0] == '+');
+}
+
+// Reads a counter field into *value: a whole number written in digits, kept at most at limit.
+bool read_counter(const char* text, int limit, int* value, const char* not_a_number) {
+  int n = 0;
+  for (int i = 0; !ends_field(text[i]); i++) {
+    if (text[i] < '0' || text[i] > '9') return reject(not_a_number);
+    if (n < limit) n = 10 * n + (text[i] - '0');
+  }
+  *value = n < limit ? n : limit;
+  return true;
+}
+
 }  // namespace
 
 int position_fits_side_to_move(const position& p, const char** why) {
@@ -192,9 +209,27 @@ int position_fits_side_to_move(const position& p, const char** why) {
 }
 
 int game_rec::setboard(const char* board, char side, const char* castling, const char* en_passant,
-                       const char** why) {
+                       const char* half_move_clock, const char* move_number, const char** why) {
   const reason_sink sink(why);
   if (!board || !castling || !en_passant) return reject("missing field");
+
+  // The counters of a six-field record. Without them (the four-field form) the clock starts at 0
+  // and the game at move 1. A clock above 100 means no more than 100 does (the fifty-move draw
+  // is due), and the move number is kept where the game record leaves room for a long game; a
+  // move number 0, which some writers use, counts as 1.
+  int fifty = 0;
+  int full_move = 1;
+  if (is_counter(half_move_clock)) {
+    if (!read_counter(half_move_clock, MAX_HALF_MOVE_CLOCK, &fifty,
+                      "the half-move clock is not a whole number")) {
+      return 0;
+    }
+    if (is_counter(move_number) && !read_counter(move_number, MAX_MOVE_NUMBER, &full_move,
+                                                 "the move number is not a whole number")) {
+      return 0;
+    }
+    if (full_move < 1) full_move = 1;
+  }
 
   position p{};
   if (side == 'w') {
@@ -235,7 +270,7 @@ int game_rec::setboard(const char* board, char side, const char* castling, const
   if (!read_en_passant(en_passant, p)) return 0;
   p.gen_code();
 
-  p.fifty = 0;
+  p.fifty = fifty;
   p.last = move();
   p.hmove = p.rmove = p.cmove = move();
   p.eval = 0;
@@ -263,7 +298,7 @@ int game_rec::setboard(const char* board, char side, const char* castling, const
   game_over = 0;
   mttc = omttc;
   timeleft[BLACK] = timeleft[WHITE] = 100.0f * base;
-  half_move = p.wtm == WHITE ? 1 : 2;
+  half_move = 2 * (full_move - 1) + (p.wtm == WHITE ? 1 : 2);
   reset_half_move = half_move;
   p_side = p.wtm;
   pos = p;

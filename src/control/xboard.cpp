@@ -241,15 +241,15 @@ void cmd_result() {
   input_drop_line();
 }
 
-// `setboard`: the four fields of a FEN from the rest of the line; the move counters of a
-// six-field FEN are dropped.
+// `setboard`: a FEN from the rest of the line, its four position fields and, in the six-field
+// form, the half-move clock and the move number.
 void cmd_setboard() {
-  char line[4 * FEN_FIELD_SIZE] = "";
+  char line[6 * FEN_FIELD_SIZE] = "";
   if (input_line(line, sizeof line) == INPUT_EOF && line[0] == '\0') {
     end_input();
     return;
   }
-  char fields[4][FEN_FIELD_SIZE] = {};
+  char fields[6][FEN_FIELD_SIZE] = {};
   const char* p = line;
   for (char* field : fields) {
     while (*p == ' ' || *p == '\t' || *p == '\r') p++;
@@ -260,7 +260,7 @@ void cmd_setboard() {
     field[n] = '\0';
   }
   const char side = fields[1][1] == '\0' ? fields[1][0] : '?';
-  position_set_up(game.setboard(fields[0], side, fields[2], fields[3]));
+  position_set_up(game.setboard(fields[0], side, fields[2], fields[3], fields[4], fields[5]));
 }
 
 // Edit mode: words change a copy of the board until "."; the result is set up as a FEN would

@@ -310,6 +310,18 @@ TEST_F(console, a_side_switch_into_an_illegal_position_keeps_the_game) {
   }
 }
 
+// The counters of a six-field FEN: the prompt numbers the moves from the move number given, and
+// the clock makes the next quiet move the hundredth half-move, a draw. No pondering starts right
+// after the set-up, whatever its move number.
+TEST_F(console, fen_counters_number_the_moves_and_bring_the_fifty_move_draw) {
+  auto e = ready();
+  EXPECT_EQ(e->ask("setboard 7k/8/6K1/8/8/8/8/6Q1 w - - 99 80", "]: "), "White-To-Move[80]: ");
+  EXPECT_EQ(e->ask("Qg2", "]: "), "1/2-1/2 {50 moves}\nBlack-To-Move[80]: ");
+  EXPECT_EQ(e->ask("setboard 7k/8/6K1/8/8/8/8/6Q1 b - - 0 80", "]: "), "Black-To-Move[80]: ");
+  EXPECT_EQ(e->ask("setboard 7k/8/6K1/8/8/8/8/6Q1 w - - 0 1", "]: "), WHITE1);
+  quit(*e);
+}
+
 TEST_F(console, a_finished_game_refuses_moves_and_keeps_its_counter) {
   auto e = ready();
   e->ask("result 1-0 {White resigns}", WHITE1);

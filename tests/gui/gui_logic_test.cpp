@@ -1,7 +1,9 @@
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "gui/board_logic.h"
+#include "gui/saved_game.h"
 #include "gui_test_util.h"
 
 namespace {
@@ -163,6 +165,7 @@ TEST_F(logic, set_up_refusal_gives_its_reason_and_prints_nothing) {
       {"4k3/8/8/8/8/8/8/4K3/4k3/8/8/8 w - -", "the piece placement has more than eight ranks"},
       {"4k3/8/8/8/8/8/8/8/4K3 w - -", "the piece placement has more than eight ranks"},
       {"4k3/8/8/8/8/8/4q3/4K3 b - -", "the side not to move is in check"},
+      {"7k/8/6K1/8/8/8/8/6Q1 w - - 99 80th", "the move number is not a whole number"},
   };
   for (const row& r : rows) {
     const char* why = "";
@@ -415,6 +418,26 @@ TEST_F(logic, new_game_resets_what_the_last_game_left) {
   start.allmoves(&fresh, &game.ts);
   EXPECT_EQ(game.movelist.count, fresh.count);
   play("e4");  // the game goes on from the start
+}
+
+// Setup Board takes the counters of a six-field FEN: the clock brings the fifty-move draw near,
+// and the moves are numbered from the move number given.
+TEST_F(logic, set_up_takes_the_fen_counters) {
+  const setup_fields f = split_setup(" 7k/8/6K1/8/8/8/8/6Q1  w - -  99 80 ");
+  EXPECT_EQ(f.half_move_clock, "99");
+  EXPECT_EQ(f.move_number, "80");
+  EXPECT_EQ(split_setup("7k/8/6K1/8/8/8/8/6Q1 w - -").half_move_clock, "");
+
+  const char* why = "";
+  game.force = 0;  // moves in force mode claim no draw
+  ASSERT_EQ(set_up_game(game, "7k/8/6K1/8/8/8/8/6Q1 w - - 99 80", &why), 1) << why;
+  EXPECT_EQ(game.pos.fifty, 99);
+  EXPECT_EQ(game.half_move, 159);
+  play("Qg2");
+  EXPECT_EQ(game.game_over, 1);
+  EXPECT_STREQ(game.result_text, "1/2-1/2 {50 moves}");
+  const std::string text = export_text(game);
+  EXPECT_NE(text.find("\n\n80. Qg2 1/2-1/2 {50 moves}\n"), std::string::npos) << text;
 }
 
 }  // namespace
