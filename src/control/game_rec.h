@@ -84,6 +84,11 @@ struct game_rec {
                const char** why = nullptr) {
     return setboard(board, side, castling, en_passant, nullptr, nullptr, why);
   }
+  // The game has not ended (any more): no end of game and no result text.
+  void clear_result() {
+    game_over = 0;
+    result_text[0] = '\0';
+  }
   // Runs the EPD test suite in file, writing results, with seconds per position.
   void test_suite(const char* file, const char* results, float seconds);
 };

@@ -295,7 +295,7 @@ int game_rec::setboard(const char* board, char side, const char* castling, const
   learn_count = 0;
   learn_won = 0;
   td.forget_from(0);
-  game_over = 0;
+  clear_result();
   mttc = omttc;
   timeleft[BLACK] = timeleft[WHITE] = 100.0f * base;
   half_move = 2 * (full_move - 1) + (p.wtm == WHITE ? 1 : 2);

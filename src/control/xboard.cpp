@@ -524,7 +524,7 @@ void engine_takes_side() {
   if (opponent_clock >= 0.0f) game.timeleft[game.p_side] = opponent_clock;
   if (xboard && game.game_over) {
     position copy = game.pos;
-    if (copy.in_check_mate() == 0) game.game_over = 0;
+    if (copy.in_check_mate() == 0) game.clear_result();
   }
 }
 

@@ -252,9 +252,13 @@ int load_saved_game(const uint8_t* data, size_t size, std::string* error) {
   game.base = f[1];
   game.timeleft[BLACK] = f[2];
   game.timeleft[WHITE] = f[3];
-  game.game_over = game_over;
   game.skill = skill;
-  std::snprintf(game.result_text, sizeof game.result_text, "%s", result.c_str());
+  // Only an ended game has a result; a file written while a stale one was kept may hold one.
+  game.clear_result();
+  if (game_over) {
+    game.game_over = 1;
+    std::snprintf(game.result_text, sizeof game.result_text, "%s", result.c_str());
+  }
   std::memcpy(game.lastmove, s.lastmove, sizeof game.lastmove);
   game.learn_count = game.learn_won = 0;
   game.best = move();

@@ -440,4 +440,46 @@ TEST_F(logic, set_up_takes_the_fen_counters) {
   EXPECT_NE(text.find("\n\n80. Qg2 1/2-1/2 {50 moves}\n"), std::string::npos) << text;
 }
 
+// A game that has not ended carries no result: New Game, Setup Board, Undo and a game that goes
+// on all leave the result of the finished game behind, and a saved game then holds none.
+TEST_F(logic, no_result_outlives_the_game_it_ended) {
+  const char* why = "";
+  // A mated side to move: Move For Me ends the game at once.
+  auto finish = [&] {
+    ASSERT_EQ(set_up_game(game, "7k/6Q1/6K1/8/8/8/8/8 b - -", &why), 1) << why;
+    game.p_side = game.pos.wtm ^ 1;
+    EXPECT_EQ(make_move(), 0);
+    ASSERT_EQ(game.game_over, 1);
+    ASSERT_STREQ(game.result_text, "1-0 {White Mates}");
+  };
+  struct step {
+    const char* what;
+    void (*run)();
+  } steps[] = {
+      {"New Game", [] { start_new_game(game); }},
+      {"Setup Board", [] {
+         const char* reason = "";
+         ASSERT_EQ(set_up_game(game, "4k3/8/8/8/8/8/8/R3K3 w - -", &reason), 1) << reason;
+       }},
+  };
+  for (const step& s : steps) {
+    SCOPED_TRACE(s.what);
+    finish();
+    s.run();
+    EXPECT_EQ(game.game_over, 0);
+    EXPECT_STREQ(game.result_text, "");
+    const std::vector<uint8_t> saved = encode_saved_game(game);
+    EXPECT_EQ(saved.back(), 0) << "the saved game ends with a result text";
+  }
+
+  // Undo takes the mate back.
+  start_new_game(game);
+  play_all({"f3", "e5", "g4", "Qh4"});
+  ASSERT_STREQ(game.result_text, "0-1 {Black Mates}");
+  for (int n = undo_count(game); n > 0; n--) takeback(1);
+  EXPECT_EQ(game.game_over, 0);
+  EXPECT_STREQ(game.result_text, "");
+  EXPECT_EQ(encode_saved_game(game).back(), 0);
+}
+
 }  // namespace

@@ -252,4 +252,24 @@ TEST_F(saved_game, counters_of_the_set_up_are_kept) {
   }
 }
 
+// A file that keeps a result for a game that had not ended (as one written after a new game could)
+// loads without it; an ended game keeps its result.
+TEST_F(saved_game, only_an_ended_game_loads_a_result) {
+  play_all({"f3", "e5", "g4", "Qh4"});
+  ASSERT_EQ(game.game_over, 1);
+  std::vector<uint8_t> bytes = encode_saved_game(game);
+  const std::string result = "0-1 {Black Mates}";
+  ASSERT_EQ(std::string(bytes.end() - result.size(), bytes.end()), result);
+  std::string error;
+  ASSERT_EQ(load_saved_game(bytes.data(), bytes.size(), &error), 1) << error;
+  EXPECT_STREQ(game.result_text, "0-1 {Black Mates}");
+
+  const size_t game_over = bytes.size() - 1 - result.size() - 16 - 2 * 4;
+  ASSERT_EQ(bytes[game_over], 1);
+  bytes[game_over] = 0;
+  ASSERT_EQ(load_saved_game(bytes.data(), bytes.size(), &error), 1) << error;
+  EXPECT_EQ(game.game_over, 0);
+  EXPECT_STREQ(game.result_text, "");
+}
+
 }  // namespace
