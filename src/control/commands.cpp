@@ -238,7 +238,7 @@ int play_move(const char* text) {
     // A game the engine ended by a draw rule goes on when the interface, or a user entering a
     // game in force mode, plays on; at the console a finished game takes no more moves.
     if (xboard || game.force)
-      game.game_over = 0;
+      game.clear_result();
     else
       refusal = "game over";
   }

@@ -83,12 +83,11 @@ epd_status parse_epd_line(const char* line, epd_record* out) {
   out->side = side[0];
 
   if (is_number_word(p)) {
-    const char* q = p;
-    while (*q && !is_space(*q)) q++;
-    q = skip_space(q);
+    const char* q = skip_space(take_word(p, out->half_move_clock, EPD_COUNTER_SIZE));
     if (is_number_word(q)) {
-      while (*q && !is_space(*q)) q++;
-      p = skip_space(q);
+      p = skip_space(take_word(q, out->move_number, EPD_COUNTER_SIZE));
+    } else {
+      out->half_move_clock[0] = '\0';  // a lone number is no FEN's counters
     }
   }
   if (*p == '\0') return EPD_RECORD;

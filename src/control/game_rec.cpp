@@ -51,7 +51,7 @@ int takeback(int n) {
 
   g.learn_count = 0;
   g.learn_won = 0;
-  g.game_over = 0;
+  g.clear_result();
   g.pos = g.reset_pos;
 
   if (g.half_move % 2 == 0) g.p_side = 0;

@@ -10,6 +10,10 @@
 #include "search/tree.h"
 
 enum { MAX_GAME = 6000 };  // entries of the move and key histories
+// The counters a set-up takes from a FEN are kept within these: a half-move clock of 100 already
+// makes the fifty-move draw due, and a game set up at move 1000 starts at half-move 2000 at most,
+// leaving the histories room for a long game.
+enum { MAX_HALF_MOVE_CLOCK = 100, MAX_MOVE_NUMBER = 1000 };
 
 // The learning form's samples for temporal-difference learning, by the game's half-move: the
 // score the search predicted, the root and leaf positions of its principal variation, and the
@@ -71,14 +75,30 @@ struct game_rec {
   game_rec();
   // Sets the game up from the fields of a FEN record; 1 when accepted, 0 when rejected (an error
   // line is printed and the previous game is kept). Given why, a refusal prints nothing and
-  // *why gets its reason instead.
+  // *why gets its reason instead. half_move_clock and move_number are the counters of a
+  // six-field record (null, or text that is no number, when the record has only four fields):
+  // they set the fifty-move count and the number of the game's first half-move.
   int setboard(const char* board, char side, const char* castling, const char* en_passant,
-               const char** why = nullptr);
+               const char* half_move_clock, const char* move_number, const char** why = nullptr);
+  int setboard(const char* board, char side, const char* castling, const char* en_passant,
+               const char** why = nullptr) {
+    return setboard(board, side, castling, en_passant, nullptr, nullptr, why);
+  }
+  // The game has not ended (any more): no end of game and no result text.
+  void clear_result() {
+    game_over = 0;
+    result_text[0] = '\0';
+  }
   // Runs the EPD test suite in file, writing results, with seconds per position.
   void test_suite(const char* file, const char* results, float seconds);
 };
 
 extern game_rec game;
+
+// 1 when the side to move of p may move: the king of the other side is not attacked (else it
+// could be taken). Otherwise the refusal of a set-up: its error line is printed (given why,
+// nothing is printed and *why gets the reason), and 0.
+int position_fits_side_to_move(const position& p, const char** why = nullptr);
 
 // Takes back n half-moves by replaying the game from its set-up position; never further back
 // than the set-up. Returns the number of half-moves taken back.

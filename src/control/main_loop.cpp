@@ -49,8 +49,11 @@ void main_loop() {
     }
     std::signal(SIGINT, SIG_IGN);
 
-    if (game.half_move > 2 && human_to_move() && !game.force && !game.ts.ponder_done &&
-        ponder_flag && !game.game_over && !command_parse && !refuse_position) {
+    // Pondering plays the reply that the search of a move of this game predicted: never at the
+    // start, nor right after a set-up, whatever move number the set-up gave.
+    if (game.half_move > 2 && game.half_move > game.reset_half_move && human_to_move() &&
+        !game.force && !game.ts.ponder_done && ponder_flag && !game.game_over && !command_parse &&
+        !refuse_position) {
       if (!xboard) std::printf("pondering... (press any key to interrupt)\n");
       std::fflush(stdout);
       game.ts.pondering = 1;

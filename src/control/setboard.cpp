@@ -40,13 +40,25 @@ int piece_code(char c) {
   return -1;
 }
 
-// Reads the piece placement into p.sq; reading ends with the last square of rank 1, so the
-// further fields of a whole FEN record after it are never read.
+// The end of a field: the end of the text, a blank or a line end.
+bool ends_field(char c) { return c == '\0' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Reads the piece placement into p.sq. The placement ends with the last square of rank 1, at
+// the end of the text or a blank, so a whole FEN record may be given as the placement; a ninth
+// rank or a ninth square in rank 1 is refused like any other over-long rank.
 bool read_board(const char* text, position& p) {
   int rank = 7;
   int file = 0;
   for (int i = 0; i < MAX_BOARD_TEXT; i++) {
     const char c = text[i];
+    if (rank == 0 && file == 8) {
+      if (ends_field(c)) return true;
+      if (c == '/') return reject("the piece placement has more than eight ranks");
+      if (piece_code(c) < 0 && (c < '1' || c > '8')) {
+        return reject("unknown character in the piece placement");
+      }
+      return reject("a rank holds more than eight squares");
+    }
     if (c == '\0') break;
     if (c == '/') {
       if (file != 8) return reject("a rank does not hold eight squares");
@@ -64,7 +76,6 @@ bool read_board(const char* text, position& p) {
       p.sq[file + 8 * rank] = static_cast<int8_t>(code);
       file++;
     }
-    if (rank == 0 && file == 8) return true;
   }
   return reject("the piece placement ends before the eighth rank is complete");
 }
@@ -170,12 +181,55 @@ bool read_en_passant(const char* text, position& p) {
   return true;
 }
 
+// A counter field (the half-move clock or the move number) begins with a digit or a sign; any
+// other text after the four position fields is the operations of an EPD record, not a counter.
+bool is_counter(const char* text) {
+  return text && ((text[0] >= '0' && text[0] <= '9') || text[0] == '-' || text[0] == '+');
+}
+
+// Reads a counter field into *value: a whole number written in digits, kept at most at limit.
+bool read_counter(const char* text, int limit, int* value, const char* not_a_number) {
+  int n = 0;
+  for (int i = 0; !ends_field(text[i]); i++) {
+    if (text[i] < '0' || text[i] > '9') return reject(not_a_number);
+    if (n < limit) n = 10 * n + (text[i] - '0');
+  }
+  *value = n < limit ? n : limit;
+  return true;
+}
+
 }  // namespace
 
+int position_fits_side_to_move(const position& p, const char** why) {
+  const reason_sink sink(why ? why : quiet_reason);
+  if (p.attacked(p.plist[p.wtm ^ 1][KING][1], p.wtm)) {
+    return reject("the side not to move is in check");
+  }
+  return 1;
+}
+
 int game_rec::setboard(const char* board, char side, const char* castling, const char* en_passant,
-                       const char** why) {
+                       const char* half_move_clock, const char* move_number, const char** why) {
   const reason_sink sink(why);
   if (!board || !castling || !en_passant) return reject("missing field");
+
+  // The counters of a six-field record. Without them (the four-field form) the clock starts at 0
+  // and the game at move 1. A clock above 100 means no more than 100 does (the fifty-move draw
+  // is due), and the move number is kept where the game record leaves room for a long game; a
+  // move number 0, which some writers use, counts as 1.
+  int fifty = 0;
+  int full_move = 1;
+  if (is_counter(half_move_clock)) {
+    if (!read_counter(half_move_clock, MAX_HALF_MOVE_CLOCK, &fifty,
+                      "the half-move clock is not a whole number")) {
+      return 0;
+    }
+    if (is_counter(move_number) && !read_counter(move_number, MAX_MOVE_NUMBER, &full_move,
+                                                 "the move number is not a whole number")) {
+      return 0;
+    }
+    if (full_move < 1) full_move = 1;
+  }
 
   position p{};
   if (side == 'w') {
@@ -211,14 +265,12 @@ int game_rec::setboard(const char* board, char side, const char* castling, const
   }
 
   p.gen_code();
-  if (p.attacked(p.plist[p.wtm ^ 1][KING][1], p.wtm)) {
-    return reject("the side not to move is in check");
-  }
+  if (!position_fits_side_to_move(p)) return 0;
   if (!read_castling(castling, p)) return 0;
   if (!read_en_passant(en_passant, p)) return 0;
   p.gen_code();
 
-  p.fifty = 0;
+  p.fifty = fifty;
   p.last = move();
   p.hmove = p.rmove = p.cmove = move();
   p.eval = 0;
@@ -243,10 +295,10 @@ int game_rec::setboard(const char* board, char side, const char* castling, const
   learn_count = 0;
   learn_won = 0;
   td.forget_from(0);
-  game_over = 0;
+  clear_result();
   mttc = omttc;
   timeleft[BLACK] = timeleft[WHITE] = 100.0f * base;
-  half_move = p.wtm == WHITE ? 1 : 2;
+  half_move = 2 * (full_move - 1) + (p.wtm == WHITE ? 1 : 2);
   reset_half_move = half_move;
   p_side = p.wtm;
   pos = p;

@@ -204,7 +204,9 @@ void game_rec::test_suite(const char* file, const char* results, float seconds) 
     if (status == EPD_END) break;
     if (status == EPD_BLANK) continue;
     ts.soltime = -1;
-    if (status == EPD_BAD || !setboard(rec.board, rec.side, rec.castling, rec.en_passant)) {
+    if (status == EPD_BAD ||
+        !setboard(rec.board, rec.side, rec.castling, rec.en_passant, rec.half_move_clock,
+                  rec.move_number)) {
       std::printf("\nSkipped a record that is no position:%s\n", rec.label);
       continue;
     }

@@ -191,8 +191,18 @@ int held_half_move = 0;
 // capture is possible only for the side whose pawns can take on the square (rank 6 for White,
 // rank 3 for Black); while the other side is to move the square is held aside, so moves, keys
 // and repetitions are those of the same position reached by moves.
+//
+// A switch that would leave the side not to move in check is refused as a set-up of that
+// position would be: the game stays as it was, and an interface, which takes the switch as made,
+// gets no search of it until its next set-up.
 void set_side_to_move(int side) {
   position& p = game.pos;
+  position switched = p;
+  switched.wtm = side;
+  if (!position_fits_side_to_move(switched)) {
+    position_set_up(0);
+    return;
+  }
   int restore = 0;
   bool held_now = false;
   if (p.wtm != side) {
@@ -264,15 +274,15 @@ void cmd_result() {
   input_drop_line();
 }
 
-// `setboard`: the four fields of a FEN from the rest of the line; the move counters of a
-// six-field FEN are dropped.
+// `setboard`: a FEN from the rest of the line, its four position fields and, in the six-field
+// form, the half-move clock and the move number.
 void cmd_setboard() {
-  char line[4 * FEN_FIELD_SIZE] = "";
+  char line[6 * FEN_FIELD_SIZE] = "";
   if (input_line(line, sizeof line) == INPUT_EOF && line[0] == '\0') {
     end_input();
     return;
   }
-  char fields[4][FEN_FIELD_SIZE] = {};
+  char fields[6][FEN_FIELD_SIZE] = {};
   const char* p = line;
   for (char* field : fields) {
     while (*p == ' ' || *p == '\t' || *p == '\r') p++;
@@ -283,7 +293,7 @@ void cmd_setboard() {
     field[n] = '\0';
   }
   const char side = fields[1][1] == '\0' ? fields[1][0] : '?';
-  position_set_up(game.setboard(fields[0], side, fields[2], fields[3]));
+  position_set_up(game.setboard(fields[0], side, fields[2], fields[3], fields[4], fields[5]));
 }
 
 // Edit mode: words change a copy of the board until "."; the result is set up as a FEN would
@@ -547,7 +557,7 @@ void engine_takes_side() {
   if (opponent_clock >= 0.0f) game.timeleft[game.p_side] = opponent_clock;
   if (xboard && game.game_over) {
     position copy = game.pos;
-    if (copy.in_check_mate() == 0) game.game_over = 0;
+    if (copy.in_check_mate() == 0) game.clear_result();
   }
 }
 

@@ -114,7 +114,7 @@ setup_fields split_setup(const char* text) {
   setup_fields f;
   std::istringstream in(text ? text : "");
   std::string side;
-  in >> f.board >> side >> f.castling >> f.en_passant;
+  in >> f.board >> side >> f.castling >> f.en_passant >> f.half_move_clock >> f.move_number;
   if (!side.empty()) f.side = side[0];
   if (f.castling.empty()) f.castling = "-";
   if (f.en_passant.empty()) f.en_passant = "-";
@@ -144,7 +144,9 @@ void start_new_game(game_rec& g) {
 
 int set_up_game(game_rec& g, const char* text, const char** why) {
   const setup_fields f = split_setup(text);
-  if (!g.setboard(f.board.c_str(), f.side, f.castling.c_str(), f.en_passant.c_str(), why)) return 0;
+  if (!g.setboard(f.board.c_str(), f.side, f.castling.c_str(), f.en_passant.c_str(),
+                  f.half_move_clock.c_str(), f.move_number.c_str(), why))
+    return 0;
   g.lastmove[0] = 0;
   g.pos.allmoves(&g.movelist, &g.ts);
   return 1;

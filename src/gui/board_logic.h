@@ -50,13 +50,16 @@ std::string title_after_move(const game_rec& g, int autoplay);
 // is given and in range replaces the game's own; returns the message that shows the result.
 std::string apply_time_control(const char* text, game_rec& g);
 
-// The four fields of a typed set-up text; a missing side is 'w', missing castling and en-passant
-// fields are "-".
+// The fields of a typed set-up text; a missing side is 'w', missing castling and en-passant
+// fields are "-". The fifth and sixth words, the counters of a six-field FEN, are empty when the
+// text has none.
 struct setup_fields {
   std::string board;
   char side = 'w';
   std::string castling = "-";
   std::string en_passant = "-";
+  std::string half_move_clock;
+  std::string move_number;
 };
 setup_fields split_setup(const char* text);
 

@@ -16,6 +16,7 @@ namespace {
 
 constexpr uint8_t MAGIC[4] = {'C', 'V', 'S', 'G'};
 constexpr uint16_t VERSION_1 = 1;
+constexpr uint16_t VERSION_2 = 2;  // version 1 with the set-up's counters
 constexpr size_t MAX_FILE = 1 << 20;  // far above the longest game
 
 void put_u8(std::vector<uint8_t>& out, uint8_t v) { out.push_back(v); }
@@ -116,7 +117,8 @@ bool in_range(float v, float low, float high) { return std::isfinite(v) && v >= 
 // when they are those of this program's saved games.
 const char* header_error(const uint8_t* data, size_t size) {
   if (size < 8 || std::memcmp(data, MAGIC, 4) != 0) return "not a Corvane saved game";
-  if ((data[4] | data[5] << 8) != VERSION_1 || (data[6] | data[7] << 8) != 0)
+  const int version = data[4] | data[5] << 8;
+  if ((version != VERSION_1 && version != VERSION_2) || (data[6] | data[7] << 8) != 0)
     return "a saved game of another version";
   return nullptr;
 }
@@ -124,8 +126,13 @@ const char* header_error(const uint8_t* data, size_t size) {
 }  // namespace
 
 std::vector<uint8_t> encode_saved_game(const game_rec& g) {
+  // The set-up's counters as a FEN gives them: the half-move clock, and the move number of the
+  // half-move at which the set-up position is to be played.
+  const int clock = g.reset_pos.fifty;
+  const int move_number = (g.reset_half_move + 1) / 2;
+  const bool counters = clock != 0 || move_number != 1;
   std::vector<uint8_t> out(MAGIC, MAGIC + 4);
-  put_u16(out, VERSION_1);
+  put_u16(out, counters ? VERSION_2 : VERSION_1);
   put_u16(out, 0);
   char placement[96];
   edit_board_text(reinterpret_cast<const char*>(g.reset_pos.sq), placement);
@@ -133,6 +140,10 @@ std::vector<uint8_t> encode_saved_game(const game_rec& g) {
   put_u8(out, g.reset_pos.wtm ? 'w' : 'b');
   put_text(out, castling_field(g.reset_pos));
   put_text(out, g.reset_pos.ep ? square_name(g.reset_pos.ep) : "-");
+  if (counters) {
+    put_u16(out, uint16_t(clock));
+    put_u16(out, uint16_t(move_number));
+  }
   int count = g.half_move - g.reset_half_move;
   if (count < 0) count = 0;
   if (count > MAX_GAME - 1) count = MAX_GAME - 1;
@@ -151,14 +162,26 @@ int load_saved_game(const uint8_t* data, size_t size, std::string* error) {
     return 0;
   };
   if (const char* bad = header_error(data, size)) return fail(bad);
+  const bool counters = (data[4] | data[5] << 8) == VERSION_2;
   in.p += 8;
   in.left -= 8;
   const std::string placement = in.text(90);
   const char side = char(in.u8());
   const std::string castling = in.text(4);
   const std::string en_passant = in.text(2);
+  int clock = 0;
+  int move_number = 1;
+  if (counters) {
+    clock = in.u16();
+    move_number = in.u16();
+  }
   const int count = in.u16();
-  if (!in.ok || count > MAX_GAME - 2 * MAX_PLY - 10) return fail("damaged saved game");
+  if (!in.ok || clock > MAX_HALF_MOVE_CLOCK || move_number < 1 || move_number > MAX_MOVE_NUMBER)
+    return fail("damaged saved game");
+  // The moves are recorded from the set-up's half-move on, and the searches of the game that
+  // goes on write their keys behind the last of them.
+  if (count > MAX_GAME - 2 * MAX_PLY - 10 - 2 * (move_number - 1))
+    return fail("damaged saved game");
   std::vector<move> moves(count);
   for (int k = 0; k < count; k++) moves[k] = move::from_code(in.u32());
   int32_t v[7];
@@ -189,7 +212,10 @@ int load_saved_game(const uint8_t* data, size_t size, std::string* error) {
   };
   // The window shows the reason in its alert; nothing goes to standard output.
   const char* why = "";
-  if (!staged->setboard(placement.c_str(), side, castling.c_str(), en_passant.c_str(), &why))
+  const std::string clock_text = std::to_string(clock);
+  const std::string number_text = std::to_string(move_number);
+  if (!staged->setboard(placement.c_str(), side, castling.c_str(), en_passant.c_str(),
+                        clock_text.c_str(), number_text.c_str(), &why))
     return refuse(std::string("the saved set-up position is not valid: ") + why);
   game_rec& s = *staged;
   for (int k = 0; k < count; k++) {
@@ -226,9 +252,13 @@ int load_saved_game(const uint8_t* data, size_t size, std::string* error) {
   game.base = f[1];
   game.timeleft[BLACK] = f[2];
   game.timeleft[WHITE] = f[3];
-  game.game_over = game_over;
   game.skill = skill;
-  std::snprintf(game.result_text, sizeof game.result_text, "%s", result.c_str());
+  // Only an ended game has a result; a file written while a stale one was kept may hold one.
+  game.clear_result();
+  if (game_over) {
+    game.game_over = 1;
+    std::snprintf(game.result_text, sizeof game.result_text, "%s", result.c_str());
+  }
   std::memcpy(game.lastmove, s.lastmove, sizeof game.lastmove);
   game.learn_count = game.learn_won = 0;
   game.best = move();

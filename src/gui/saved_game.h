@@ -9,12 +9,15 @@
 //   u8                       set-up side to move, 'w' or 'b'
 //   u8 n, n bytes            set-up castling (FEN or file letters, n <= 4)
 //   u8 n, n bytes            set-up en-passant square (n <= 2)
+//   u16, u16                 version 2 only: the set-up's half-move clock and move number
 //   u16 count, count x u32   the moves played since the set-up: from | to << 8 | type << 16 |
 //                            promote << 24
 //   i32 p_side, book, force, mttc, omttc, game_over, skill
 //   f32 inc, base, timeleft[black], timeleft[white]
 //   u8 n, n bytes            result text (n < 40)
-// and nothing after it.
+// and nothing after it. A game set up with a half-move clock or a move number other than those
+// of a fresh set-up (0 and 1) is written as version 2; every other game as version 1, which
+// earlier builds read too.
 #ifndef CORVANE_GUI_SAVED_GAME_H
 #define CORVANE_GUI_SAVED_GAME_H
 

@@ -44,8 +44,11 @@ int search_node::pvs(int alpha, int beta, int depth) {
 
   if (played) {
     if (p.fifty > 99) return 0;
+    // Back over the half-moves since the last capture or pawn move, but not before the set-up:
+    // a set-up may carry a clock of its own, and the keys before it belong to no game.
     int seen = 0;
-    const int lowest = k - p.fifty > 0 ? k - p.fifty : 0;
+    int lowest = k - p.fifty > 0 ? k - p.fifty : 0;
+    if (lowest < gr->reset_half_move - 1) lowest = gr->reset_half_move - 1;
     for (int i = k - 2; i >= lowest; i -= 2) {
       if (i >= MAX_GAME || gr->hash_history[i] != p.hcode) continue;
       if (i >= t.root_half_move - 1) return 0;

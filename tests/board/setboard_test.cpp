@@ -176,4 +176,97 @@ TEST(setboard, accepts_ten_of_a_kind) {
   EXPECT_EQ(try_move(p, "a7a8q"), 1);
 }
 
+// The counters of a six-field FEN: the half-move clock becomes the fifty-move count, the move
+// number the game's half-move number; without them (or with EPD operations after the four
+// fields) a set-up starts at move 1 with the count at 0.
+TEST(setboard, takes_the_counters_of_a_six_field_fen) {
+  struct counter_case {
+    const char* clock;
+    const char* number;
+    char side;
+    int fifty;
+    int half_move;
+  };
+  const counter_case cases[] = {
+      {"99", "80", 'w', 99, 159},
+      {"99", "80", 'b', 99, 160},
+      {"0", "1", 'w', 0, 1},
+      {"7", nullptr, 'b', 7, 2},                       // a clock without a move number
+      {nullptr, nullptr, 'w', 0, 1},                   // the four-field form
+      {"", "", 'b', 0, 2},
+      {"bm", "Qg7#;", 'w', 0, 1},                      // EPD operations, no counters
+      {"12", "bm", 'w', 12, 1},
+      {"0", "0", 'b', 0, 2},                           // move 0 counts as move 1
+      {"0150", "0007", 'w', 100, 13},                  // a clock past the draw counts as 100
+      {"99999999999999999999", "99999999999999999999", 'b', 100, 2000},
+  };
+  for (const counter_case& c : cases) {
+    SCOPED_TRACE(std::string(c.clock ? c.clock : "null") + " " + (c.number ? c.number : "null"));
+    game.hash_history[0] = 12345;
+    ASSERT_EQ(game.setboard("7k/8/6K1/8/8/8/8/6Q1", c.side, "-", "-", c.clock, c.number), 1);
+    EXPECT_EQ(game.pos.fifty, c.fifty);
+    EXPECT_EQ(game.reset_pos.fifty, c.fifty);
+    EXPECT_EQ(game.half_move, c.half_move);
+    EXPECT_EQ(game.reset_half_move, c.half_move);
+    EXPECT_EQ(game.hash_history[c.half_move - 1], game.pos.hcode);
+    EXPECT_EQ(game.p_side, game.pos.wtm);
+    // Takeback never goes back behind the set-up, whatever its number.
+    EXPECT_EQ(takeback(2), 0);
+    EXPECT_EQ(game.half_move, c.half_move);
+  }
+}
+
+TEST(setboard, counters_that_are_no_whole_numbers_are_refused) {
+  struct bad_counter {
+    const char* clock;
+    const char* number;
+    const char* reason;
+  };
+  const bad_counter cases[] = {
+      {"-1", "1", "the half-move clock is not a whole number"},
+      {"+3", "1", "the half-move clock is not a whole number"},
+      {"9x", "1", "the half-move clock is not a whole number"},
+      {"0", "1.5", "the move number is not a whole number"},
+      {"0", "-4", "the move number is not a whole number"},
+  };
+  ASSERT_EQ(game.setboard("r3k2r/8/8/8/8/8/8/R3K2R", 'b', "KQkq", "-", "3", "20"), 1);
+  const position before = game.pos;
+  for (const bad_counter& c : cases) {
+    SCOPED_TRACE(std::string(c.clock) + " " + c.number);
+    const char* why = "";
+    EXPECT_EQ(game.setboard("7k/8/6K1/8/8/8/8/6Q1", 'w', "-", "-", c.clock, c.number, &why), 0);
+    EXPECT_STREQ(why, c.reason);
+    EXPECT_EQ(std::memcmp(&game.pos, &before, sizeof before), 0);
+    EXPECT_EQ(game.half_move, 40);
+  }
+}
+
+// A placement with a ninth rank, or a ninth square in rank 1, is refused with its reason; the
+// extra text used to be dropped. A blank still ends the placement, so a whole FEN record given
+// as the placement is read as before.
+TEST(setboard, over_long_placements_are_refused_with_their_reason) {
+  struct long_case {
+    const char* board;
+    const char* reason;
+  };
+  const long_case cases[] = {
+      {"4k3/8/8/8/8/8/8/4K3/4k3/8/8/8", "the piece placement has more than eight ranks"},
+      {"4k3/8/8/8/8/8/8/8/4K3", "the piece placement has more than eight ranks"},
+      {"4k3/8/8/8/8/8/8/4K3/", "the piece placement has more than eight ranks"},
+      {"4k3/8/8/8/8/8/8/4K3R", "a rank holds more than eight squares"},
+      {"4k3/8/8/8/8/8/8/4K31", "a rank holds more than eight squares"},
+      {"4k3/8/8/8/8/8/8/4K3x", "unknown character in the piece placement"},
+  };
+  ASSERT_EQ(game.setboard(START_BOARD, 'w', "KQkq", "-"), 1);
+  const uint64_t key = game.pos.hcode;
+  for (const long_case& c : cases) {
+    SCOPED_TRACE(c.board);
+    const char* why = "";
+    EXPECT_EQ(game.setboard(c.board, 'w', "-", "-", &why), 0);
+    EXPECT_STREQ(why, c.reason);
+    EXPECT_EQ(game.pos.hcode, key);
+  }
+  ASSERT_EQ(game.setboard("4k3/8/8/8/8/8/8/4K3\tw - - 0 1", 'w', "-", "-"), 1);
+}
+
 }  // namespace

@@ -285,6 +285,48 @@ TEST_F(console, third_repetition_draws_and_the_second_does_not) {
   quit(*e);
 }
 
+// A side switch that leaves the side not to move in check is refused with the set-up's error line
+// and the game stays as it was: the engine then plays the side that was to move.
+TEST_F(console, a_side_switch_into_an_illegal_position_keeps_the_game) {
+  struct switch_case {
+    const char* position;
+    const char* word;
+    const char* prompt;  // the prompt of the kept position
+    const char* move;    // the engine's move there, the king taking the checking queen, and
+                         // the next prompt
+  } cases[] = {
+      {"setboard 4k3/8/8/8/8/8/4q3/4K3 w - -", "black", "White-To-Move[1]: ",
+       "1. Kxe2\nBlack-To-Move[1]: "},
+      {"setboard 4k3/4Q3/8/8/8/8/8/4K3 b - -", "white", "Black-To-Move[1]: ",
+       "1. ... Kxe7\nWhite-To-Move[2]: "},
+  };
+  for (const switch_case& c : cases) {
+    SCOPED_TRACE(c.word);
+    auto e = ready();
+    e->ask("sd 2", WHITE1);
+    e->ask("easy", WHITE1);
+    e->ask(c.position, c.prompt);
+    EXPECT_EQ(e->ask(c.word, c.prompt),
+              std::string("Error (illegal position): the side not to move is in check\n") +
+                  c.prompt);
+    e->ask("go", c.move);
+    EXPECT_FALSE(e->failed()) << e->output();
+    quit(*e);
+  }
+}
+
+// The counters of a six-field FEN: the prompt numbers the moves from the move number given, and
+// the clock makes the next quiet move the hundredth half-move, a draw. No pondering starts right
+// after the set-up, whatever its move number.
+TEST_F(console, fen_counters_number_the_moves_and_bring_the_fifty_move_draw) {
+  auto e = ready();
+  EXPECT_EQ(e->ask("setboard 7k/8/6K1/8/8/8/8/6Q1 w - - 99 80", "]: "), "White-To-Move[80]: ");
+  EXPECT_EQ(e->ask("Qg2", "]: "), "1/2-1/2 {50 moves}\nBlack-To-Move[80]: ");
+  EXPECT_EQ(e->ask("setboard 7k/8/6K1/8/8/8/8/6Q1 b - - 0 80", "]: "), "Black-To-Move[80]: ");
+  EXPECT_EQ(e->ask("setboard 7k/8/6K1/8/8/8/8/6Q1 w - - 0 1", "]: "), WHITE1);
+  quit(*e);
+}
+
 TEST_F(console, a_finished_game_refuses_moves_and_keeps_its_counter) {
   auto e = ready();
   e->ask("result 1-0 {White resigns}", WHITE1);

@@ -1,7 +1,9 @@
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "gui/board_logic.h"
+#include "gui/saved_game.h"
 #include "gui_test_util.h"
 
 namespace {
@@ -160,6 +162,10 @@ TEST_F(logic, set_up_refusal_gives_its_reason_and_prints_nothing) {
       {"4k3/8/8/8/8/8/8/4K2K w - -", "each side needs exactly one king"},
       {"4k3/8/8/8/8/8/8/4K3 x - -", "the side to move is neither w nor b"},
       {"4k3/8/8/8/8/8/8/4K3 w - e9", "the en-passant field is not a square"},
+      {"4k3/8/8/8/8/8/8/4K3/4k3/8/8/8 w - -", "the piece placement has more than eight ranks"},
+      {"4k3/8/8/8/8/8/8/8/4K3 w - -", "the piece placement has more than eight ranks"},
+      {"4k3/8/8/8/8/8/4q3/4K3 b - -", "the side not to move is in check"},
+      {"7k/8/6K1/8/8/8/8/6Q1 w - - 99 80th", "the move number is not a whole number"},
   };
   for (const row& r : rows) {
     const char* why = "";
@@ -412,6 +418,68 @@ TEST_F(logic, new_game_resets_what_the_last_game_left) {
   start.allmoves(&fresh, &game.ts);
   EXPECT_EQ(game.movelist.count, fresh.count);
   play("e4");  // the game goes on from the start
+}
+
+// Setup Board takes the counters of a six-field FEN: the clock brings the fifty-move draw near,
+// and the moves are numbered from the move number given.
+TEST_F(logic, set_up_takes_the_fen_counters) {
+  const setup_fields f = split_setup(" 7k/8/6K1/8/8/8/8/6Q1  w - -  99 80 ");
+  EXPECT_EQ(f.half_move_clock, "99");
+  EXPECT_EQ(f.move_number, "80");
+  EXPECT_EQ(split_setup("7k/8/6K1/8/8/8/8/6Q1 w - -").half_move_clock, "");
+
+  const char* why = "";
+  game.force = 0;  // moves in force mode claim no draw
+  ASSERT_EQ(set_up_game(game, "7k/8/6K1/8/8/8/8/6Q1 w - - 99 80", &why), 1) << why;
+  EXPECT_EQ(game.pos.fifty, 99);
+  EXPECT_EQ(game.half_move, 159);
+  play("Qg2");
+  EXPECT_EQ(game.game_over, 1);
+  EXPECT_STREQ(game.result_text, "1/2-1/2 {50 moves}");
+  const std::string text = export_text(game);
+  EXPECT_NE(text.find("\n\n80. Qg2 1/2-1/2 {50 moves}\n"), std::string::npos) << text;
+}
+
+// A game that has not ended carries no result: New Game, Setup Board, Undo and a game that goes
+// on all leave the result of the finished game behind, and a saved game then holds none.
+TEST_F(logic, no_result_outlives_the_game_it_ended) {
+  const char* why = "";
+  // A mated side to move: Move For Me ends the game at once.
+  auto finish = [&] {
+    ASSERT_EQ(set_up_game(game, "7k/6Q1/6K1/8/8/8/8/8 b - -", &why), 1) << why;
+    game.p_side = game.pos.wtm ^ 1;
+    EXPECT_EQ(make_move(), 0);
+    ASSERT_EQ(game.game_over, 1);
+    ASSERT_STREQ(game.result_text, "1-0 {White Mates}");
+  };
+  struct step {
+    const char* what;
+    void (*run)();
+  } steps[] = {
+      {"New Game", [] { start_new_game(game); }},
+      {"Setup Board", [] {
+         const char* reason = "";
+         ASSERT_EQ(set_up_game(game, "4k3/8/8/8/8/8/8/R3K3 w - -", &reason), 1) << reason;
+       }},
+  };
+  for (const step& s : steps) {
+    SCOPED_TRACE(s.what);
+    finish();
+    s.run();
+    EXPECT_EQ(game.game_over, 0);
+    EXPECT_STREQ(game.result_text, "");
+    const std::vector<uint8_t> saved = encode_saved_game(game);
+    EXPECT_EQ(saved.back(), 0) << "the saved game ends with a result text";
+  }
+
+  // Undo takes the mate back.
+  start_new_game(game);
+  play_all({"f3", "e5", "g4", "Qh4"});
+  ASSERT_STREQ(game.result_text, "0-1 {Black Mates}");
+  for (int n = undo_count(game); n > 0; n--) takeback(1);
+  EXPECT_EQ(game.game_over, 0);
+  EXPECT_STREQ(game.result_text, "");
+  EXPECT_EQ(encode_saved_game(game).back(), 0);
 }
 
 }  // namespace

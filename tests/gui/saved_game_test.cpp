@@ -5,8 +5,10 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
+#include "gui/board_logic.h"
 #include "gui/saved_game.h"
 #include "gui_test_util.h"
 
@@ -241,6 +243,59 @@ TEST_F(saved_game, export_writes_the_text_or_says_why_not_by_the_chosen_name) {
     EXPECT_EQ(error, f.error);
     EXPECT_FALSE(std::ifstream(f.target + ".tmp").good());
   }
+}
+
+// A game set up with counters keeps them through saving and loading: its clock, its numbering,
+// how far undo goes. Such a file is of version 2; any other game is still written as version 1.
+TEST_F(saved_game, counters_of_the_set_up_are_kept) {
+  EXPECT_EQ(encode_saved_game(game)[4], 1);
+  ASSERT_EQ(game.setboard("7k/8/6K1/8/8/8/8/6Q1", 'b', "-", "-", "37", "80"), 1);
+  play_all({"Kg8", "Qg2"});
+  const std::vector<uint8_t> before = encode_saved_game(game);
+  EXPECT_EQ(before[4], 2);
+
+  std::string error;
+  ASSERT_EQ(save_game_file(path("game.sgf").c_str(), &error), 1) << error;
+  ASSERT_EQ(game.setboard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 'w', "KQkq", "-"), 1);
+  ASSERT_EQ(load_game_file(path("game.sgf").c_str(), &error), 1) << error;
+  EXPECT_EQ(encode_saved_game(game), before);
+  EXPECT_EQ(game.reset_half_move, 160);
+  EXPECT_EQ(game.half_move, 162);
+  EXPECT_EQ(game.reset_pos.fifty, 37);
+  EXPECT_EQ(game.pos.fifty, 39);
+  const std::string text = export_text(game);
+  EXPECT_NE(text.find("\n\nKg8 \n81. Qg2  adjourned\n"), std::string::npos) << text;
+
+  // Counters out of their range are damage.
+  const size_t counters = before.size() - 1 - 16 - 28 - 4 * 2 - 2 - 4;
+  ASSERT_EQ(before[counters], 37);
+  for (const std::pair<size_t, uint8_t>& patch :
+       {std::make_pair(counters, uint8_t(101)), std::make_pair(counters + 2, uint8_t(0)),
+        std::make_pair(counters + 3, uint8_t(4))}) {
+    std::vector<uint8_t> bad = before;
+    bad[patch.first] = patch.second;
+    EXPECT_EQ(load_saved_game(bad.data(), bad.size(), &error), 0) << patch.first;
+  }
+}
+
+// A file that keeps a result for a game that had not ended (as one written after a new game could)
+// loads without it; an ended game keeps its result.
+TEST_F(saved_game, only_an_ended_game_loads_a_result) {
+  play_all({"f3", "e5", "g4", "Qh4"});
+  ASSERT_EQ(game.game_over, 1);
+  std::vector<uint8_t> bytes = encode_saved_game(game);
+  const std::string result = "0-1 {Black Mates}";
+  ASSERT_EQ(std::string(bytes.end() - result.size(), bytes.end()), result);
+  std::string error;
+  ASSERT_EQ(load_saved_game(bytes.data(), bytes.size(), &error), 1) << error;
+  EXPECT_STREQ(game.result_text, "0-1 {Black Mates}");
+
+  const size_t game_over = bytes.size() - 1 - result.size() - 16 - 2 * 4;
+  ASSERT_EQ(bytes[game_over], 1);
+  bytes[game_over] = 0;
+  ASSERT_EQ(load_saved_game(bytes.data(), bytes.size(), &error), 1) << error;
+  EXPECT_EQ(game.game_over, 0);
+  EXPECT_STREQ(game.result_text, "");
 }
 
 }  // namespace

@@ -158,6 +158,21 @@ TEST(search, repetition_walk_stops_at_the_first_history_entry) {
   EXPECT_GE(game.ts.last_score, MATE_THRESHOLD);
 }
 
+// A set-up may carry a fifty-move count of its own, which reaches back past the set-up's place in
+// the key history. The entries there belong to no game (here: the key the mating move leads to,
+// as an earlier game may have left it): the walk stops at the set-up and the mate is seen.
+TEST(search, repetition_walk_stops_at_the_set_up) {
+  ASSERT_EQ(game.setboard("6k1/5ppp/8/8/8/8/8/R5K1", 'w', "-", "-", "20", "40"), 1);
+  ASSERT_EQ(game.half_move, 79);
+  position after = game.pos;
+  ASSERT_TRUE(after.exec_move(find_move(game.pos, "a1a8"), 0));
+  for (int i = 0; i < game.half_move - 1; i++) game.hash_history[i] = after.hcode;
+  const move m = search_current(4);
+  for (int i = 0; i < game.half_move - 1; i++) game.hash_history[i] = 0;
+  EXPECT_EQ(coord(m), "a1a8");
+  EXPECT_GE(game.ts.last_score, MATE_THRESHOLD);
+}
+
 TEST(search, depth_limit_is_clamped_so_every_search_searches) {
   ASSERT_TRUE(set_fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -"));
   for (int sd : {0, -5}) {

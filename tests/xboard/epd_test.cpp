@@ -62,6 +62,29 @@ TEST(epd_line, splits_fields_moves_and_label) {
   }
 }
 
+// The counters of a six-field FEN before the operations are kept for the set-up; a lone number
+// there is no pair of counters.
+TEST(epd_line, keeps_the_counters_of_a_six_field_fen) {
+  struct counter_case {
+    const char* line;
+    const char* clock;
+    const char* number;
+  };
+  const counter_case cases[] = {
+      {"7k/8/6K1/8/8/8/8/6Q1 w - - 99 80 bm Qg7+; id \"a\";", "99", "80"},
+      {"7k/8/6K1/8/8/8/8/6Q1 w - - bm Qg7+; id \"b\";", "", ""},
+      {"7k/8/6K1/8/8/8/8/6Q1 w - - 99 bm Qg7+;", "", ""},
+      {"7k/8/6K1/8/8/8/8/6Q1 w - - 3 40", "3", "40"},
+  };
+  for (const counter_case& c : cases) {
+    SCOPED_TRACE(c.line);
+    epd_record r;
+    ASSERT_EQ(parse_epd_line(c.line, &r), EPD_RECORD);
+    EXPECT_STREQ(r.half_move_clock, c.clock);
+    EXPECT_STREQ(r.move_number, c.number);
+  }
+}
+
 TEST(epd_line, every_field_is_bounded) {
   std::string line(5000, 'p');
   line += " w " + std::string(3000, 'K') + " " + std::string(3000, '-') + " bm";

@@ -179,7 +179,7 @@ TEST(xboard_protocol, force_playother_white_black) {
 // en-passant capture is still there when the side that can make it is to move again.
 TEST(xboard_protocol, en_passant_survives_a_colour_switch_and_back) {
   xboard_engine x;
-  x.quiet({"new", "sd 2", "easy", "nopost", "setboard 8/8/8/3pP3/4K3/8/8/k7 w - d6 0 1", "black",
+  x.quiet({"new", "sd 2", "easy", "nopost", "setboard 8/8/8/3pP3/8/4K3/8/k7 w - d6 0 1", "black",
            "white"});
   std::string out = x.moved("usermove exd6");
   EXPECT_EQ(out.find("Illegal"), std::string::npos) << out;

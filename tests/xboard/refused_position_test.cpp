@@ -101,4 +101,36 @@ TEST_F(refused_position, an_analysis_waits_through_a_refused_position_and_a_game
   EXPECT_EQ(engine_.output().find("tellusererror"), std::string::npos) << engine_.output();
 }
 
+// `white` and `black` never make a position to search of one whose side not to move is in check
+// (its king could be taken): the switch is refused as such a set-up is, and nothing is searched
+// until the next set-up. A legal switch works as before.
+TEST_F(refused_position, a_side_switch_that_leaves_the_side_not_to_move_in_check_is_refused) {
+  struct switch_case {
+    const char* position;
+    const char* word;   // the switch that puts the checked side off move
+    const char* reply;  // a move of the human after the legal switch from the start
+  } cases[] = {
+      {"setboard 4k3/8/8/8/8/8/4q3/4K3 w - -", "black", "usermove e7e5"},
+      {"setboard 4k3/4Q3/8/8/8/8/8/4K3 b - -", "white", "usermove e2e4"},
+  };
+  for (const switch_case& c : cases) {
+    SCOPED_TRACE(c.word);
+    for (const char* line : {"new", "easy", "nopost", "sd 2", c.position}) {
+      EXPECT_EQ(said(line), "") << line;
+    }
+    EXPECT_EQ(said(c.word), "Error (illegal position): the side not to move is in check\n");
+    EXPECT_EQ(said("go"), "Error (illegal position): go\n");
+    EXPECT_EQ(said("hint"), "");
+    EXPECT_EQ(engine_.pending(2), "");  // no move, no search
+
+    // After a real set-up a legal switch plays as before: the engine answers the human's move.
+    EXPECT_EQ(said("new"), "");
+    EXPECT_EQ(said(c.word), "");
+    engine_.send(c.reply);
+    engine_.expect("move ", 60);
+    EXPECT_FALSE(engine_.failed()) << engine_.output();
+    synced();
+  }
+}
+
 }  // namespace
