@@ -270,53 +270,18 @@ int load_saved_game(const uint8_t* data, size_t size, std::string* error) {
   return 1;
 }
 
-namespace {
-
-// Writes bytes to path through path + ".tmp" and a rename, in text or binary mode. A failure is
-// told in *error by the name the user chose, with the system's reason; the temporary file is
-// removed and an old file at path is left whole.
-bool write_through_temp(const char* path, const void* bytes, size_t size, bool text,
-                        std::string* error) {
-  const std::string temp = std::string(path) + ".tmp";
-  auto fail = [&](const char* what, int reason) {
-    *error = std::string(what) + " " + path;
-    if (reason != 0) *error += std::string(": ") + std::strerror(reason);
-    return false;
-  };
-  std::FILE* f = std::fopen(temp.c_str(), text ? "w" : "wb");
-  if (!f) return fail("cannot create", errno);
-  errno = 0;
-  const bool written = std::fwrite(bytes, 1, size, f) == size;
-  const bool flushed = std::fflush(f) == 0;
-  int reason = errno;
-  const bool closed = std::fclose(f) == 0;
-  if (reason == 0) reason = errno;
-  if (!written || !flushed || !closed) {
-    std::remove(temp.c_str());
-    return fail("cannot write", reason);
-  }
-  errno = 0;
-  if (!replace_file(temp, path)) {
-    reason = errno;
-    std::remove(temp.c_str());
-    return fail("cannot replace", reason);
-  }
-  return true;
-}
-
-}  // namespace
-
 int save_game_file(const char* path, std::string* error) {
   const std::vector<uint8_t> bytes = encode_saved_game(game);
-  return write_through_temp(path, bytes.data(), bytes.size(), false, error) ? 1 : 0;
+  return write_whole_file(path, std::string(bytes.begin(), bytes.end()), true, error) ? 1 : 0;
 }
 
 int export_game_file(const char* path, const std::string& text, std::string* error) {
-  return write_through_temp(path, text.data(), text.size(), true, error) ? 1 : 0;
+  return write_whole_file(path, text, false, error) ? 1 : 0;
 }
 
 int load_game_file(const char* path, std::string* error) {
-  std::FILE* f = std::fopen(path, "rb");
+  // A FIFO chosen in the dialogue would hold the window until a writer came.
+  std::FILE* f = open_without_waiting(path);
   if (!f) {
     *error = std::string("cannot open ") + path + ": " + std::strerror(errno);
     return 0;

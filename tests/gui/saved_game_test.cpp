@@ -1,8 +1,12 @@
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -28,6 +32,29 @@ class saved_game : public gui_game {
     gui_game::TearDown();
   }
   std::string path(const char* name) const { return dir_ + "/" + name; }
+  // How many temporary files of the file name stand in the folder.
+  int temporary_files(const std::string& name) const {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      n += e.path().filename().string().rfind(name + ".tmp", 0) == 0 ? 1 : 0;
+    return n;
+  }
+  // Runs f with the process's files kept from growing past limit bytes (a write then fails with
+  // EFBIG, as on a full disk); f's result.
+  template <class F>
+  static int with_file_size_limit(rlim_t limit, F f) {
+    rlimit r;
+    if (getrlimit(RLIMIT_FSIZE, &r) != 0) return -1;
+    const rlim_t was = r.rlim_cur;
+    const auto earlier = signal(SIGXFSZ, SIG_IGN);
+    r.rlim_cur = limit;
+    const bool limited = setrlimit(RLIMIT_FSIZE, &r) == 0;
+    const int result = limited ? f() : -1;
+    r.rlim_cur = was;
+    setrlimit(RLIMIT_FSIZE, &r);
+    signal(SIGXFSZ, earlier);
+    return result;
+  }
 
   // Everything a load may change: the saved form of the game and the castling masks.
   static std::vector<uint8_t> snapshot() {
@@ -78,7 +105,7 @@ TEST_F(saved_game, round_trip_restores_the_game) {
   // Play goes on from the loaded game: the castled king and the new queen are where they were.
   play("Rxa8");
   EXPECT_EQ(game.half_move, half_move + 1);
-  EXPECT_EQ(std::ifstream(path("game.sgf.tmp")).good(), false);
+  EXPECT_EQ(temporary_files("game.sgf"), 0);
 }
 
 // Every damaged form of a valid file is refused and leaves the running game exactly as it was.
@@ -204,12 +231,12 @@ TEST_F(saved_game, failed_save_and_load_report_and_keep_old_files) {
   std::ifstream in(file, std::ios::binary);
   const std::vector<char> old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
-  // The temporary name is taken by a directory: nothing can be written, the old file stays, and
-  // the message names the file the user chose, not the temporary one.
-  ASSERT_EQ(mkdir((file + ".tmp").c_str(), 0700), 0);
+  // Files may not grow past 16 bytes, as on a full disk: nothing can be written, the old file
+  // stays, and the message names the file the user chose, not the temporary one.
   play("e5");
-  EXPECT_EQ(save_game_file(file.c_str(), &error), 0);
-  EXPECT_EQ(error, "cannot create " + file + ": Is a directory");
+  EXPECT_EQ(with_file_size_limit(16, [&] { return save_game_file(file.c_str(), &error); }), 0);
+  EXPECT_EQ(error, "cannot write " + file + ": " + std::strerror(EFBIG));
+  EXPECT_EQ(temporary_files("game.sgf"), 0);
   std::ifstream again(file, std::ios::binary);
   const std::vector<char> now((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
   EXPECT_EQ(now, old);
@@ -221,6 +248,17 @@ TEST_F(saved_game, failed_save_and_load_report_and_keep_old_files) {
   EXPECT_EQ(game.half_move, 3);
 }
 
+// A FIFO chosen as the game to load is refused at once; were it opened to be read, the window
+// would wait for a writer (here the alarm would end the test).
+TEST_F(saved_game, a_fifo_is_refused_without_waiting) {
+  ASSERT_EQ(mkfifo(path("game.sgf").c_str(), 0600), 0);
+  std::string error;
+  alarm(20);
+  EXPECT_EQ(load_game_file(path("game.sgf").c_str(), &error), 0);
+  alarm(0);
+  EXPECT_EQ(error, "cannot open " + path("game.sgf") + ": " + std::strerror(ENXIO));
+}
+
 // The exported text goes to the chosen file through a temporary one; a failure names the chosen
 // file with the reason and leaves an old file whole.
 TEST_F(saved_game, export_writes_the_text_or_says_why_not_by_the_chosen_name) {
@@ -230,7 +268,7 @@ TEST_F(saved_game, export_writes_the_text_or_says_why_not_by_the_chosen_name) {
   std::ifstream in(file);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
             "1. e4 adjourned\n");
-  EXPECT_FALSE(std::ifstream(file + ".tmp").good());
+  EXPECT_EQ(temporary_files("game.pgn"), 0);
 
   struct failure { std::string target; std::string error; };
   ASSERT_EQ(mkdir(path("folder.pgn").c_str(), 0700), 0);
@@ -241,7 +279,7 @@ TEST_F(saved_game, export_writes_the_text_or_says_why_not_by_the_chosen_name) {
   for (const failure& f : failures) {
     EXPECT_EQ(export_game_file(f.target.c_str(), "text\n", &error), 0);
     EXPECT_EQ(error, f.error);
-    EXPECT_FALSE(std::ifstream(f.target + ".tmp").good());
+    EXPECT_EQ(temporary_files("folder.pgn"), 0);
   }
 }
 
