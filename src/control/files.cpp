@@ -26,6 +26,8 @@
 #include <unistd.h>
 #endif
 
+#include "control/message_line.h"
+
 #ifdef _WIN32
 
 bool replace_file(const std::string& temp, const std::string& target) {
@@ -453,6 +455,30 @@ std::FILE* open_without_waiting(const std::string& path) {
   }
   return f;
 #endif
+}
+
+settings_status find_settings_file(const std::string& in_program_folder,
+                                   const std::string& in_working_folder, const char* what,
+                                   std::string* text, std::string* found) {
+  settings_status result = SETTINGS_MISSING;
+  const std::string* names[2] = {&in_program_folder, &in_working_folder};
+  for (int i = 0; i < 2; i++) {
+    // Without a program folder, or run from it, both names are the one file.
+    if (i == 1 && same_file(in_working_folder, in_program_folder)) break;
+    std::string reason;
+    const settings_status status = read_settings_file(*names[i], text, &reason);
+    if (status == SETTINGS_READ) {
+      *found = *names[i];
+      return SETTINGS_READ;
+    }
+    if (status == SETTINGS_UNREADABLE) {
+      end_message_line();
+      std::printf("Error(Can't read %s %s: %s)\n", what, names[i]->c_str(), reason.c_str());
+      result = SETTINGS_UNREADABLE;
+    }
+  }
+  text->clear();
+  return result;
 }
 
 bool same_file(const std::string& a, const std::string& b) {

@@ -80,6 +80,14 @@ enum settings_status {
 // error, one of those) puts the system's reason in *reason.
 settings_status read_settings_file(const std::string& path, std::string* text, std::string* reason,
                                    int64_t limit = SETTINGS_FILE_LIMIT);
+// Reads the settings file of the program folder (in_program_folder), else the one of the working
+// folder (in_working_folder), the first that can be read, as read_settings_file does; *found
+// gets the path read. Each one that is there but cannot be read is said in a line
+// "Error(Can't read <what> <path>: <reason>)" and the next is still tried. SETTINGS_MISSING when
+// neither exists, SETTINGS_UNREADABLE when none was read but one was there.
+settings_status find_settings_file(const std::string& in_program_folder,
+                                   const std::string& in_working_folder, const char* what,
+                                   std::string* text, std::string* found);
 // True when the names a and b lead to one file that exists (through links, or a relative and an
 // absolute name).
 bool same_file(const std::string& a, const std::string& b);

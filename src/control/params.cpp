@@ -221,29 +221,17 @@ int read_params(std::istream& file) {
 }
 
 void read_param_file() {
-  const std::string names[2] = {std::string(exec_path) + "search.par", "search.par"};
-  bool unreadable = false;
-  for (int i = 0; i < 2; i++) {
-    const std::string& name = names[i];
-    // Without a program folder, or run from it, both names are the one file.
-    if (i == 1 && same_file(name, names[0])) break;
-    std::string text, reason;
-    const settings_status status = read_settings_file(name, &text, &reason);
-    if (status == SETTINGS_MISSING) continue;
-    // One that is there but cannot be read is reported, and the next place is still tried.
-    if (status == SETTINGS_UNREADABLE) {
-      std::printf("Error(Can't read parameter file %s: %s)\n", name.c_str(), reason.c_str());
-      unreadable = true;
-      continue;
-    }
+  std::string text, found;
+  const settings_status status = find_settings_file(std::string(exec_path) + "search.par",
+                                                    "search.par", "parameter file", &text, &found);
+  if (status == SETTINGS_READ) {
     std::istringstream in(text);
     if (read_params(in)) resize_hash(HASH_SIZE);
-    return;
+  } else if (status == SETTINGS_MISSING) {
+    std::printf("Error(NoParFile--Using defaults)");
+    output_line_open = 1;
+    message_line_open = 1;
   }
-  if (unreadable) return;
-  std::printf("Error(NoParFile--Using defaults)");
-  output_line_open = 1;
-  message_line_open = 1;
 }
 
 namespace {

@@ -295,26 +295,15 @@ void read_scores() {
   score_path.clear();
   unread_file = false;
   said_unwritten = false;
-  const std::string candidates[2] = {std::string(exec_path) + SCORES_FILE, SCORES_FILE};
-  for (int i = 0; i < 2; i++) {
-    const std::string& path = candidates[i];
-    // Without a program folder, or run from it, both names are the one file.
-    if (i == 1 && same_file(path, candidates[0])) break;
-    std::string text, reason;
-    const settings_status status = read_settings_file(path, &text, &reason);
-    if (status == SETTINGS_MISSING) continue;
-    // One that is there but cannot be read is reported, and the next place is still tried.
-    if (status == SETTINGS_UNREADABLE) {
-      end_message_line();
-      std::printf("Error(Can't read SCORES_FILE %s: %s)\n", path.c_str(), reason.c_str());
-      unread_file = true;
-      continue;
-    }
-    score_path = path;
+  std::string text;
+  const settings_status status = find_settings_file(std::string(exec_path) + SCORES_FILE,
+                                                    SCORES_FILE, "SCORES_FILE", &text, &score_path);
+  if (status == SETTINGS_READ) {
     std::istringstream in(text);
     read_scores(in);
     return;
   }
+  unread_file = status == SETTINGS_UNREADABLE;
   end_message_line();
   if (unread_file) {
     std::fputs("Error(SCORES_FILE not read, using defaults; learning will not write it)\n", stdout);
