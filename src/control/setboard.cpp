@@ -303,7 +303,9 @@ int game_rec::setboard(const char* board, char side, const char* castling, const
   p_side = p.wtm;
   pos = p;
   hash_history[half_move - 1] = pos.hcode;
-  if (half_move == 2) hash_history[0] = 0;
+  // The key before the set-up's belongs to no move of this game (the search's reply hints read
+  // it): it is cleared, whatever an earlier game left there.
+  if (half_move >= 2) hash_history[half_move - 2] = 0;
   reset_pos = pos;
   ts.shown_move = move();
   return 1;

@@ -203,12 +203,16 @@ TEST(setboard, takes_the_counters_of_a_six_field_fen) {
   for (const counter_case& c : cases) {
     SCOPED_TRACE(std::string(c.clock ? c.clock : "null") + " " + (c.number ? c.number : "null"));
     game.hash_history[0] = 12345;
+    for (int h = 1; h < c.half_move - 1; h++) game.hash_history[h] = 12345;  // an earlier game's
     ASSERT_EQ(game.setboard("7k/8/6K1/8/8/8/8/6Q1", c.side, "-", "-", c.clock, c.number), 1);
     EXPECT_EQ(game.pos.fifty, c.fifty);
     EXPECT_EQ(game.reset_pos.fifty, c.fifty);
     EXPECT_EQ(game.half_move, c.half_move);
     EXPECT_EQ(game.reset_half_move, c.half_move);
     EXPECT_EQ(game.hash_history[c.half_move - 1], game.pos.hcode);
+    if (c.half_move >= 2) {
+      EXPECT_EQ(game.hash_history[c.half_move - 2], 0u);
+    }
     EXPECT_EQ(game.p_side, game.pos.wtm);
     // Takeback never goes back behind the set-up, whatever its number.
     EXPECT_EQ(takeback(2), 0);
