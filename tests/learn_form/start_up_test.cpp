@@ -92,6 +92,12 @@ std::vector<std::string> normal_user_runner(const std::string& program, std::str
 // with its reason likewise.
 TEST_F(learning_start, a_score_file_the_user_may_not_read_is_never_replaced) {
   ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+  // A copy of the program in the open folder, since the build's folder may be closed to others
+  // (a checkout in a folder of root's own).
+  fs::remove(program());
+  fs::copy_file(CORVANE_BINARY, program());
+  fs::permissions(program(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
   std::string why;
   const std::vector<std::string> runner = normal_user_runner(program(), &why);
   if (runner.size() == 1) GTEST_SKIP() << why;
