@@ -202,14 +202,23 @@ home() {
     { [ $# = 0 ] || cp "$@" "$folder/"; } && echo "$folder/${program##*/}"
 }
 # fresh RUNNER PROGRAM [ARGUMENT...]: runs PROGRAM (through RUNNER: wine, qemu-arm or "") from a
-# fresh folder of its own, working there; the folder goes afterwards.
+# fresh folder of its own, working there; the folder goes afterwards. The programs run so (perft
+# and bench) always print; a Windows program that printed nothing at all did not get to run (wine
+# could not start it: seen once in a while on a freshly installed wine, with no message), and gets
+# one more try, said on standard error. Its output, or a second run's silence, stands.
 fresh() {
-  local run=$1 folder link status
+  local run=$1 folder link status output tries=1 try
+  [ -n "$wine" ] && [ "$run" = "$wine" ] && tries=2
   folder=$(mktemp -d "$scratch/run-XXXXXX") && link=$(home "$folder" "$2") || return 1
   shift 2
-  (cd "$folder" && $run "$link" "$@")
-  status=$?
+  for ((try = 1; try <= tries; try++)); do
+    output=$(cd "$folder" && $run "$link" "$@")
+    status=$?
+    [ -z "$output" ] && [ $try -lt $tries ] || break
+    echo "cross-check: ${link##*/} under wine printed nothing (status $status); run once more" >&2
+  done
   rm -rf "$folder"
+  [ -z "$output" ] || printf '%s\n' "$output"
   return $status
 }
 

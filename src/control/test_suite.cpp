@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "board/position.h"
@@ -50,15 +51,24 @@ int read_seconds(float* out) {
 // folder, a failing disk) keeps its reason, so that it is not taken for the end of the suite.
 class suite_reader {
  public:
-  explicit suite_reader(const char* name) : f_(std::fopen(name, "r")) {}
+  // A folder is never opened: some systems open it and fail the first read, others refuse to
+  // open it, and either way it is a file that cannot be read.
+  explicit suite_reader(const char* name) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(name, ec))
+      error_ = EISDIR;
+    else
+      f_ = std::fopen(name, "r");
+  }
   ~suite_reader() {
     if (f_) std::fclose(f_);
   }
   suite_reader(const suite_reader&) = delete;
   suite_reader& operator=(const suite_reader&) = delete;
-  bool opened() const { return f_ != nullptr; }
+  bool opened() const { return f_ != nullptr || error_ != 0; }
   // Reads the first character ahead: false when the file cannot be read at all.
   bool readable() {
+    if (error_ != 0) return false;
     const int c = std::getc(f_);
     if (c != EOF) std::ungetc(c, f_);
     return !note_error();
@@ -84,7 +94,7 @@ class suite_reader {
     if (error_ == 0 && std::ferror(f_)) error_ = errno != 0 ? errno : EIO;
     return error_ != 0;
   }
-  std::FILE* f_;
+  std::FILE* f_ = nullptr;
   int error_ = 0;
 };
 
