@@ -46,6 +46,10 @@ began=$(date +%s)
 native=$root/build/release
 # The fresh folders are made below one scratch folder, removed at the end.
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/corvane-cross-XXXXXX") || exit 1
+# Every program started here keeps its temporary files in the scratch folder too; so does wine,
+# whose server makes its socket folder there, gone with the scratch once the server has ended.
+mkdir "$scratch/tmp" || exit 1
+export TMPDIR=$scratch/tmp
 wants_windows=0
 cleanup() {
   [ $wants_windows = 0 ] || { wineserver -k && wineserver -w; } >/dev/null 2>&1
