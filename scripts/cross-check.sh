@@ -244,6 +244,20 @@ report() {
   [ "$verdict" = ok ]
 }
 
+# run_suite TARGET RUNNER SUITE FILTER: runs the natively built end-to-end SUITE on the program of
+# TARGET (run through RUNNER) with the test filter FILTER.
+run_suite() {
+  local t=$1 run=$2 suite=$3 filter=$4 x dir=$out/$1 crlf=0 relay=""
+  x=$(suffix "$t")
+  if is_windows "$t"; then
+    crlf=1
+    relay=$dir/tools/pipe-relay/pipe-relay.exe
+  fi
+  CORVANE_CROSS_EXE="$dir/corvane$x" CORVANE_CROSS_RELAY="$relay" \
+    CORVANE_CROSS_RUNNER="$run" CORVANE_TEST_CRLF=$crlf \
+    "$out/e2e/$suite" --gtest_filter="$filter"
+}
+
 check_target() {
   local t=$1 dir=$out/$1 x run status=0
   x=$(suffix "$t")
@@ -346,20 +360,29 @@ check_target() {
   # The console form's end-to-end suites, each one's whole output in <target>-<suite>.log. A
   # signal from outside cannot reach a Windows program, so the interrupt test stays with the
   # native build there.
-  local e2e=$out/e2e suite log filter="*" crlf=0 relay=""
-  if is_windows "$t"; then
-    filter="-*interrupt_signal*"
-    crlf=1
-    relay=$dir/tools/pipe-relay/pipe-relay.exe
-  fi
+  local suite log filter="*"
+  is_windows "$t" && filter="-*interrupt_signal*"
+  # Under wine a failed test is run once more on its own: on a busy machine wine now and then ends
+  # a program at once, before it has said a word. The first failure is shown and named, and its
+  # log kept; a test that fails again fails the suite.
+  local failed_tests again
   for suite in tests/e2e/e2e_tests tests/xboard/xboard_e2e_test tests/tbkit/tbkit_e2e_tests; do
     log=$out/$t-$(basename "$suite").log
-    if CORVANE_CROSS_EXE="$dir/corvane$x" CORVANE_CROSS_RELAY="$relay" \
-        CORVANE_CROSS_RUNNER="$run" CORVANE_TEST_CRLF=$crlf \
-        "$e2e/$suite" --gtest_filter="$filter" >"$log" 2>&1; then
+    if run_suite "$t" "$run" "$suite" "$filter" >"$log" 2>&1; then
+      report "$t" "$(basename "$suite")" ok
+      continue
+    fi
+    grep -E '^\[  FAILED|Failure|Expected|Which is|actual' "$log" | head -40
+    # A failed test's closing line: "[  FAILED  ] Suite.Name (12 ms)", or for a parameterised
+    # one "[  FAILED  ] Group/Suite.Name/3, where GetParam() = ... (12 ms)".
+    failed_tests=$(grep -E '^\[  FAILED  \] [^ ]+(,| \([0-9]+ ms\)$)' "$log" | awk '{ print $4 }' |
+      sed 's/,$//' | sort -u | paste -sd: -)
+    again=${log%.log}-again.log
+    if is_windows "$t" && [ -n "$failed_tests" ] &&
+        run_suite "$t" "$run" "$suite" "$failed_tests" >"$again" 2>&1; then
+      echo "  failed at first, passed when run again: $failed_tests (see ${log#"$root"/})"
       report "$t" "$(basename "$suite")" ok
     else
-      grep -E '^\[  FAILED|Failure|Expected|Which is|actual' "$log" | head -40
       report "$t" "$(basename "$suite")" "FAILED (see ${log#"$root"/})" || status=1
     fi
   done

@@ -52,11 +52,13 @@ class Engine:
             shutil.copy(f, self.folder)
         self.proc = subprocess.Popen(program.runner + [link], cwd=self.folder,
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, bufsize=0)
+                                     stderr=subprocess.PIPE, bufsize=0)
         self.raw = b""  # everything the engine wrote, untouched
         self.seen = 0   # how far the line-wise reads have got in raw
         self.chunks = queue.Queue()
+        self.errors = b""  # what the engine (or its runner) wrote on standard error
         threading.Thread(target=self._pump, daemon=True).start()
+        threading.Thread(target=self._pump_errors, daemon=True).start()
 
     def _pump(self):
         while True:
@@ -64,6 +66,21 @@ class Engine:
             self.chunks.put(data)
             if not data:
                 return
+
+    def _pump_errors(self):
+        while True:
+            data = os.read(self.proc.stderr.fileno(), 65536)
+            if not data:
+                return
+            self.errors = (self.errors + data)[-4096:]
+
+    def account(self):
+        """How the engine stands, for a failed check: its exit status, and the end of what it
+        wrote on standard error (a runner such as wine says there why a program did not start)."""
+        status = self.proc.poll()
+        text = "still running" if status is None else "ended with status %d" % status
+        said = self.errors.decode(errors="replace").strip().splitlines()[-3:]
+        return text + ("; standard error: " + " | ".join(said) if said else "")
 
     def send(self, line):
         try:
@@ -123,13 +140,23 @@ class Engine:
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
+RESTARTS = []  # accounts of the starts of the running check that were made again
+
+
 def start_xboard(program):
-    e = Engine(program)
-    e.send("xboard")
-    e.send("protover 2")
-    if e.line_until(re.compile(rb"feature done=1"), 60) is None:
+    """Starts the engine and waits for its features. A start that ends without one byte of output
+    is made once more: under wine it is the runner that did not get the program going (seen now
+    and then on a busy machine, with nothing said); the check's line tells of it."""
+    for attempt in (1, 2):
+        e = Engine(program)
+        e.send("xboard")
+        e.send("protover 2")
+        if e.line_until(re.compile(rb"feature done=1"), 60) is not None:
+            return e
+        if attempt == 1 and not e.raw and e.exit_code(5) is not None:
+            RESTARTS.append(e.account())
+            continue
         raise AssertionError("no \"feature done=1\" after protover 2")
-    return e
 
 
 def thinking_search(e, command="usermove e2e4", seconds=60):
@@ -282,12 +309,17 @@ def main():
             verdict = "ok"
         except AssertionError as err:
             verdict = "FAILED: " + str(err)
+            if STARTED:
+                verdict += " [engine " + STARTED[-1].account() + "]"
             failed += 1
         finally:
             # Also when another error ends the run: no program keeps running, no folder stays.
             for e in STARTED:
                 e.kill()
             STARTED.clear()
+        for account in RESTARTS:
+            verdict += " (started again: the first start printed nothing and " + account + ")"
+        RESTARTS.clear()
         print("  %-32s %s (%.1f s)" % (name, verdict, time.monotonic() - began), flush=True)
     return 1 if failed else 0
 
