@@ -81,11 +81,25 @@ class score_file : public testing::Test {
     std::snprintf(SCORES_FILE, sizeof SCORES_FILE, "%s", path.c_str());
   }
   void TearDown() override {
+    if (!saved_cwd.empty()) {
+      EXPECT_EQ(chdir(saved_cwd.c_str()), 0);
+    }
     std::strcpy(exec_path, saved_exec_path);
     std::strcpy(SCORES_FILE, saved_name);
     restore_defaults();
     std::string cmd = "rm -rf '" + dir + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
+  }
+  // Makes the folder work inside dir the working folder and dir the program folder, with the
+  // score file named as the program names it; returns work. TearDown goes back.
+  std::string work_beside_the_program() {
+    const std::string work = dir + "/work";
+    EXPECT_EQ(mkdir(work.c_str(), 0700), 0);
+    saved_cwd = std::filesystem::current_path().string();
+    EXPECT_EQ(chdir(work.c_str()), 0);
+    std::snprintf(exec_path, sizeof exec_path, "%s/", dir.c_str());
+    std::strcpy(SCORES_FILE, "score.par");
+    return work;
   }
   // Reads text as a score file; returns what it printed.
   std::string read_text(const std::string& text, int* accepted = nullptr) {
@@ -95,7 +109,7 @@ class score_file : public testing::Test {
     if (accepted) *accepted = ok;
     return testing::internal::GetCapturedStdout();
   }
-  std::string dir, path;
+  std::string dir, path, saved_cwd;
   char saved_exec_path[sizeof exec_path];
   char saved_name[sizeof SCORES_FILE];
 };
@@ -341,13 +355,7 @@ TEST_F(score_file, a_file_that_cannot_be_read_is_reported_and_never_written) {
 // An unreadable score file in the program directory is reported and passed over: the working
 // directory's file is read, and it is the one learning replaces.
 TEST_F(score_file, an_unreadable_file_in_the_program_directory_passes_to_the_working_directory) {
-  const std::string work = dir + "/work";
-  ASSERT_EQ(mkdir(work.c_str(), 0700), 0);
-  char cwd[4096];
-  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-  ASSERT_EQ(chdir(work.c_str()), 0);
-  std::snprintf(exec_path, sizeof exec_path, "%s/", dir.c_str());
-  std::strcpy(SCORES_FILE, "score.par");
+  const std::string work = work_beside_the_program();
   ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
   write_file(work + "/score.par", with_version("KNIGHT_VALUE 4600 0\n"));
   testing::internal::CaptureStdout();
@@ -361,7 +369,6 @@ TEST_F(score_file, an_unreadable_file_in_the_program_directory_passes_to_the_wor
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
-  ASSERT_EQ(chdir(cwd), 0);
 }
 
 TEST_F(score_file, the_table_flag_sets_every_table_entry) {
@@ -421,13 +428,7 @@ TEST_F(score_file, a_failed_write_keeps_the_old_file) {
 
 TEST_F(score_file, the_file_read_from_the_program_directory_is_the_one_replaced) {
   // The program directory is tried first; the working directory is another one.
-  const std::string work = dir + "/work";
-  ASSERT_EQ(mkdir(work.c_str(), 0700), 0);
-  char cwd[4096];
-  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-  ASSERT_EQ(chdir(work.c_str()), 0);
-  std::snprintf(exec_path, sizeof exec_path, "%s/", dir.c_str());
-  std::strcpy(SCORES_FILE, "score.par");
+  const std::string work = work_beside_the_program();
 
   write_file(path, with_version("KNIGHT_VALUE 4700 0\n"));
   write_file(work + "/score.par", with_version("KNIGHT_VALUE 4600 0\n"));
@@ -449,7 +450,6 @@ TEST_F(score_file, the_file_read_from_the_program_directory_is_the_one_replaced)
   EXPECT_EQ(testing::internal::GetCapturedStdout(), NO_FILE);
   EXPECT_EQ(file_bytes(path), golden());
   EXPECT_FALSE(exists(work + "/score.par"));
-  ASSERT_EQ(chdir(cwd), 0);
 }
 
 }  // namespace
