@@ -53,11 +53,14 @@ bool arg_word(char* out, size_t size) {
 int side_to_move() { return game.pos.wtm; }
 
 // Prints the SAN of each legal move of list, six to a line.
+//
+// Each move passes legal_move, the full test, not exec_move alone: exec_move trusts a move made in
+// check to answer the check, which saves the search its test at every node (the search generates
+// only replies there), while the capture generator lists every capture, in check too.
 void print_legal(const move_list& list) {
   int n = 0;
   for (int i = 0; i < list.count; ++i) {
-    game.temp_pos = game.pos;
-    if (!game.temp_pos.exec_move(list.mv[i].m, 0)) continue;
+    if (!legal_move(game.pos, list.mv[i].m)) continue;
     char san[16];
     game.pos.print_move(list.mv[i].m, san, &game.ts);
     if (n > 0) std::fputs(n % 6 == 0 ? "\n" : ", ", stdout);

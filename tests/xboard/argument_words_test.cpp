@@ -140,4 +140,30 @@ TEST(console_words, number_words_with_tails_are_refused_whole) {
   EXPECT_EQ(engine.wait_exit(20), 0);
 }
 
+// clist lists only legal captures, in check too: a capture that leaves the king in check (the
+// pawn or knight takes elsewhere, the king takes a guarded queen) is not listed; the capture of
+// the checking piece is.
+TEST(console_words, clist_lists_only_legal_captures_in_check) {
+  engine_driver engine(CORVANE_BINARY);
+  ASSERT_FALSE(engine.expect(PROMPT, 20).empty());
+  struct clist_case {
+    const char* fen;
+    const char* prompt;
+    std::string listing;
+  };
+  const clist_case cases[] = {
+      {"4r2k/8/8/8/2n5/3P4/8/4K3 w - - 0 1", PROMPT, ""},
+      {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "Black-To-Move[1]: ", ""},
+      {"4r1k1/8/8/8/8/2p5/8/1N2K3 w - - 0 1", PROMPT, ""},
+      {"4r2k/8/p7/1B6/8/8/8/4K3 w - - 0 1", PROMPT, "Bxe8"},
+  };
+  for (const clist_case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    EXPECT_EQ(engine.ask(std::string("setboard ") + c.fen, c.prompt, 30), c.prompt);
+    EXPECT_EQ(engine.ask("clist", c.prompt, 30), c.listing + "\n" + c.prompt);
+  }
+  engine.send("quit");
+  EXPECT_EQ(engine.wait_exit(20), 0);
+}
+
 }  // namespace
