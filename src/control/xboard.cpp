@@ -247,6 +247,8 @@ void cmd_level() {
   // The learning form counts the increment in whole seconds: a fraction is cut off.
   game.inc = static_cast<decltype(game.inc)>(inc);
   game.timeleft[BLACK] = game.timeleft[WHITE] = game.base * 100.0f;
+  // Both clocks are the time control's now, whatever the interface sent before.
+  engine_clock = opponent_clock = -1.0f;
 }
 
 void cmd_st() {
@@ -543,9 +545,14 @@ void position_set_up(int accepted) {
   flush_out();
 }
 
+// The clocks belong to the engine and to its opponent, not to colours: the first clock the
+// interface sends also keeps the other side's clock as it stands (the time control's), so that
+// when the engine changes colour each of its two clocks goes with its side, not only the one sent.
 void set_interface_clock(int engine, float centiseconds) {
   if (!(centiseconds >= 0.0f)) centiseconds = 0.0f;
   if (centiseconds > 1.0e9f) centiseconds = 1.0e9f;
+  if (engine_clock < 0.0f) engine_clock = game.timeleft[game.p_side ^ 1];
+  if (opponent_clock < 0.0f) opponent_clock = game.timeleft[game.p_side];
   (engine ? engine_clock : opponent_clock) = centiseconds;
   game.timeleft[engine ? game.p_side ^ 1 : game.p_side] = centiseconds;
 }

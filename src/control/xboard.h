@@ -18,10 +18,11 @@ extern int refuse_position;
 void position_set_up(int accepted);
 
 // `time` (engine 1) and `otim` (engine 0): sets the clock of the engine's or the opponent's side,
-// in centiseconds, and keeps the value for engine_takes_side.
+// in centiseconds, and keeps the value for engine_takes_side; the first of them since the last
+// set-up or `level` also keeps the other side's clock as it stands.
 void set_interface_clock(int engine, float centiseconds);
-// 1 when the interface has sent a clock (`time` or `otim`) since the last set-up: it keeps the
-// clocks then, refilled at its time controls, and the engine takes them as they come.
+// 1 when the interface has sent a clock (`time` or `otim`) since the last set-up or `level`: it
+// keeps the clocks then, refilled at its time controls, and the engine takes them as they come.
 int interface_keeps_clocks();
 // Called when a command decides which side the engine plays (go, playother, white, black). The
 // clocks last sent by the interface move to the colours they belong to, since an interface may

@@ -4,11 +4,14 @@
 // tests of both forms.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "board/form.h"
 #include "engine_driver.h"
+#include "engine_folder.h"
 
 namespace {
 
@@ -115,6 +118,53 @@ TEST_F(xboard_words, variants_outside_the_announced_list_are_refused) {
   EXPECT_EQ(said("variant"), "Error (bad argument): variant\n");
   // The game is kept: Black is still to move after 1. e4.
   EXPECT_EQ(said("usermove e7e5"), "");
+}
+
+// The clocks that time and otim send belong to the engine and its opponent: when go makes the
+// engine change colour, each clock goes with its side, the one not sent too. The search's time
+// line in the log shows both clocks (Black's first) as the search starts, so no time is measured.
+class xboard_clocks : public engine_folder_test {
+ protected:
+  xboard_clocks() : engine_folder_test("corvane") {}
+};
+
+TEST_F(xboard_clocks, each_clock_stays_with_its_side) {
+  struct clock_case {
+    std::vector<std::string> clocks;
+    std::string timeleft;
+  };
+  // A 10-second game: the engine plays Black after new, and White after go.
+  const clock_case cases[] = {
+      {{"otim 30000"}, "timeleft (30000 1000)"},
+      {{"time 2000"}, "timeleft (1000 2000)"},
+      {{"time 2000", "otim 30000"}, "timeleft (30000 2000)"},
+      {{"otim 30000", "level 0 0:10 0"}, "timeleft (1000 1000)"},
+  };
+  write_file("search.par", "LOG 1\nMAX_LOGS -1\n");
+  for (const clock_case& c : cases) {
+    SCOPED_TRACE(c.timeleft);
+    auto e = start();
+    e->send("xboard");
+    ASSERT_FALSE(e->ask("protover 2", "feature done=1\n", 30).empty());
+    std::vector<std::string> lines = {"new", "level 0 0:10 0"};
+    lines.insert(lines.end(), c.clocks.begin(), c.clocks.end());
+    for (const std::string& line : lines) {
+      e->send(line);
+      EXPECT_EQ(e->ask("ping 1", "pong 1\n", 30), "pong 1\n") << line;
+    }
+    e->send("go");
+    EXPECT_FALSE(e->expect("move ", 60).empty());
+    // The turn that made the move has written its lines to the log before pong.
+    EXPECT_FALSE(e->ask("ping 2", "pong 2\n", 30).empty());
+    std::ifstream in(dir_ + "/run.log");
+    std::stringstream log;
+    log << in.rdbuf();
+    const size_t at = log.str().find("Target search time: ");
+    ASSERT_NE(at, std::string::npos) << log.str();
+    const std::string line = log.str().substr(at, log.str().find('\n', at) - at);
+    EXPECT_NE(line.find(c.timeleft), std::string::npos) << line;
+    quit(*e);
+  }
 }
 
 // At the console a number argument is read the same way, and the error line is followed by the
