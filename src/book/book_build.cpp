@@ -546,7 +546,10 @@ bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const 
     if (options.start_book) mark = w.back() == '!';
     while (!w.empty() && (w.back() == '!' || w.back() == '?')) w.pop_back();
     position next;
-    const move m = w.empty() ? move() : read_pgn_move(g.pos, w.c_str(), &next);
+    // A word that holds a NUL character is no move, whatever stands before the NUL.
+    const move m = w.empty() || w.find('\0') != std::string::npos
+                       ? move()
+                       : read_pgn_move(g.pos, w.c_str(), &next);
     if (m.is_null()) {
       g.half_move = depth;  // the rest of this game is not counted
       continue;

@@ -20,7 +20,12 @@ bool input_ended() {
 bool ask_word(const char* prompt, char* out, size_t size) {
   std::fputs(prompt, stdout);
   std::fflush(stdout);
-  if (input_word(out, size) != INPUT_OK) return input_ended();
+  const input_status s = input_word(out, size);
+  if (s == INPUT_EOF) return input_ended();
+  if (s != INPUT_OK) {
+    std::printf(" Answer refused: it holds a NUL character.\n");
+    return false;
+  }
   if (std::strlen(out) + 1 >= size) {
     std::printf(" Answer too long.\n");
     return false;

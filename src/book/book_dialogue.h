@@ -1,5 +1,6 @@
 // The questions of the book dialogues: a prompt, then one word or one number from standard input.
-// End of input, a number that does not parse and an over-long name end a dialogue with a message.
+// End of input, a number that does not parse, an over-long name and a word that holds a NUL
+// character end a dialogue with a message.
 #ifndef CORVANE_BOOK_BOOK_DIALOGUE_H
 #define CORVANE_BOOK_BOOK_DIALOGUE_H
 

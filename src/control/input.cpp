@@ -77,23 +77,59 @@ void skip_space() {
   while (is_space(peek())) ++pos;
 }
 
+// The text of a NUL character in a word or line as it is kept and shown: a backslash, which no
+// command, move or number holds, so that the text can never be taken for one.
+const char NUL_SHOWN[] = "\\0";
+
+// Keeps the characters of one word or line in out (size characters, the terminating zero
+// included), each NUL as NUL_SHOWN, as far as they fit; counts them all, and notes a NUL.
+struct text_sink {
+  char* out;
+  size_t size;
+  size_t kept = 0;
+  size_t length = 0;  // characters read
+  bool nul = false;
+
+  text_sink(char* o, size_t s) : out(o), size(s) {
+    if (size > 0) out[0] = 0;
+  }
+  void keep(char c) {
+    if (kept + 1 < size) out[kept++] = c;
+  }
+  void add(int c) {
+    ++length;
+    if (c == 0) {
+      nul = true;
+      for (const char* s = NUL_SHOWN; *s; ++s) keep(*s);
+    } else {
+      keep(static_cast<char>(c));
+    }
+  }
+  void finish() {
+    if (size > 0) out[kept] = 0;
+  }
+};
+
+// Reads the characters of a word up to the next white space into sink.
+void read_word_chars(text_sink* sink) {
+  for (int c = peek(); c >= 0 && !is_space(c); c = peek()) {
+    sink->add(c);
+    ++pos;
+  }
+  sink->finish();
+}
+
 // Reads the next word whole (white space and line ends skipped first), keeping at most size - 1
-// of its characters in out; *length is the whole word's length. INPUT_EOF when the input ends
-// before a word starts.
+// of its characters in out; *length is the whole word's length. INPUT_BAD when the word holds a
+// NUL character, INPUT_EOF when the input ends before a word starts.
 input_status read_word(char* out, size_t size, size_t* length) {
-  if (size > 0) out[0] = 0;
+  text_sink sink(out, size);
   *length = 0;
   skip_space();
   if (peek() < 0) return INPUT_EOF;
-  size_t n = 0;
-  for (int c = peek(); c >= 0 && !is_space(c); c = peek()) {
-    if (n + 1 < size) out[n] = static_cast<char>(c);
-    ++n;
-    ++pos;
-  }
-  if (size > 0) out[n + 1 < size ? n : size - 1] = 0;
-  *length = n;
-  return INPUT_OK;
+  read_word_chars(&sink);
+  *length = sink.length;
+  return sink.nul ? INPUT_BAD : INPUT_OK;
 }
 
 // True when the whole text is a number: an optional sign and digits, and for a decimal number
@@ -160,14 +196,25 @@ input_status input_float(float* out) {
 input_status input_double(double* out) { return read_number(true, -1.7e308, 1.7e308, out); }
 
 input_status input_line(char* out, size_t size) {
-  if (size > 0) out[0] = 0;
+  text_sink sink(out, size);
   if (peek() < 0) return INPUT_EOF;
-  size_t n = 0;
-  for (int c = next(); c >= 0 && c != '\n'; c = next())
-    if (n + 1 < size) out[n++] = static_cast<char>(c);
-  if (n > 0 && out[n - 1] == '\r') --n;
-  if (size > 0) out[n] = 0;
-  return INPUT_OK;
+  for (int c = next(); c >= 0 && c != '\n'; c = next()) {
+    // A CR before the line end (or the end of the input) is part of it.
+    if (c == '\r' && (peek() == '\n' || peek() < 0)) continue;
+    sink.add(c);
+  }
+  sink.finish();
+  return sink.nul ? INPUT_BAD : INPUT_OK;
+}
+
+input_status input_line_word(char* out, size_t size) {
+  text_sink sink(out, size);
+  for (int c = peek(); c != '\n' && c != '\r' && is_space(c); c = peek()) ++pos;
+  const int first = peek();
+  if (first < 0) return INPUT_EOF;
+  if (first == '\n' || first == '\r') return INPUT_BAD;
+  read_word_chars(&sink);
+  return sink.nul || sink.length >= size ? INPUT_BAD : INPUT_OK;
 }
 
 void input_drop_line() {
@@ -175,7 +222,11 @@ void input_drop_line() {
   }
 }
 
-int input_char() { return next(); }
+int input_char() {
+  const int c = next();
+  if (c == '\r' && peek() == '\n') return next();
+  return c;
+}
 
 int input_waiting() {
   int n = 0;

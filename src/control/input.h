@@ -9,7 +9,9 @@
 enum input_status { INPUT_OK = 0, INPUT_BAD = 1, INPUT_EOF = 2 };
 
 // Skips white space (line ends included) and reads one word. A word longer than size - 1 is read
-// whole and stored truncated. INPUT_EOF when the input ends before a word starts.
+// whole and stored truncated. A word that holds a NUL character is read whole and refused:
+// INPUT_BAD, with out holding it as it is shown in messages, each NUL as a backslash and a 0 (a
+// text that is no command, move or number). INPUT_EOF when the input ends before a word starts.
 input_status input_word(char* out, size_t size);
 // Number extraction: skips white space and reads one whole word, which must be wholly a number
 // of the kind (an optionally signed integer; for the decimal kinds also a fraction and an
@@ -18,12 +20,17 @@ input_status input_word(char* out, size_t size);
 input_status input_int(int* out);
 input_status input_float(float* out);
 input_status input_double(double* out);
-// Reads the rest of the current line (up to and including its line end), storing at most
-// size - 1 characters without the line end. INPUT_EOF when the input has ended.
+// Reads the rest of the current line (up to and including its line end, a CR before the LF being
+// part of it), storing at most size - 1 characters without the line end. INPUT_BAD when the line
+// holds a NUL character, shown in out as input_word shows it; INPUT_EOF when the input has ended.
 input_status input_line(char* out, size_t size);
+// Skips blanks and tabs and reads one word of the current line, whole, leaving the rest of the
+// line. INPUT_BAD when the line ends first (its line end is left), when the word does not fit
+// in size - 1 characters or when it holds a NUL character; INPUT_EOF when the input ends first.
+input_status input_line_word(char* out, size_t size);
 // Drops the rest of the current line.
 void input_drop_line();
-// Reads one character (no skipping); -1 at end of input.
+// Reads one character (no skipping); a CR LF line end is read as one '\n'. -1 at end of input.
 int input_char();
 // Characters already read into the buffer and not yet consumed, line-end characters not counted.
 int input_waiting();

@@ -12,6 +12,7 @@
 #include "control/files.h"
 #include "control/game_rec.h"
 #include "control/message_line.h"
+#include "control/numbers.h"
 #include "control/settings.h"
 #include "eval/eval.h"
 #include "search/hash.h"
@@ -120,13 +121,14 @@ void skip_line(settings_reader& in) {
   }
 }
 
-// Converts a whole word to a number of the key's kind; false when it is none.
+// Converts a whole word to a number of the key's kind, written in decimal; false when it is
+// none. A word that holds a NUL character is none, whatever stands before the NUL.
 bool to_int(const std::string& w, int* out) {
   if (w.empty()) return false;
   errno = 0;
   char* end = nullptr;
   long long v = std::strtoll(w.c_str(), &end, 10);
-  if (errno == ERANGE || *end || end == w.c_str() || v < std::numeric_limits<int>::min() ||
+  if (errno == ERANGE || end != w.c_str() + w.size() || v < std::numeric_limits<int>::min() ||
       v > std::numeric_limits<int>::max())
     return false;
   *out = static_cast<int>(v);
@@ -134,11 +136,8 @@ bool to_int(const std::string& w, int* out) {
 }
 
 bool to_double(const std::string& w, double* out) {
-  if (w.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  double v = std::strtod(w.c_str(), &end);
-  if (errno == ERANGE || *end || end == w.c_str() || !(v > -1e30 && v < 1e30)) return false;
+  double v = 0.0;
+  if (!whole_decimal(w.c_str(), w.size(), &v) || !(v > -1e30 && v < 1e30)) return false;
   *out = v;
   return true;
 }
@@ -197,8 +196,9 @@ int read_params(std::istream& file) {
         break;
       }
       case KEY_WORD:
-        ok = true;
-        std::memcpy(key->target, value.c_str(), value.size() + 1);
+        // A name cut at a NUL character would name another file.
+        ok = value.find('\0') == std::string::npos;
+        if (ok) std::memcpy(key->target, value.c_str(), value.size() + 1);
         break;
     }
     if (!ok) {
@@ -236,13 +236,11 @@ void read_param_file() {
 
 namespace {
 
-// Parses a whole argument as a number; false when it is none.
+// Parses a whole argument as a number written in decimal; false when it is none.
 bool arg_number(const char* text, double* out) {
-  if (!text || !*text) return false;
-  errno = 0;
-  char* end = nullptr;
-  double v = std::strtod(text, &end);
-  if (errno == ERANGE || *end || !(v > -1e30 && v < 1e30)) return false;
+  double v = 0.0;
+  if (!text || !whole_decimal(text, std::strlen(text), &v) || !(v > -1e30 && v < 1e30))
+    return false;
   *out = v;
   return true;
 }

@@ -23,13 +23,19 @@ const char* result_of_position() {
   }
 }
 
-// Reads one word of the dialogue; false at the end of input, which ends the run.
-bool answer(const char* prompt, char* out, size_t size) {
+// Reads one word of the dialogue; false at the end of input, which ends the run. *refused is set
+// when the word holds a NUL character: it can be no file name or header text, and the dialogue
+// goes on to its end (so that its answers are not taken for commands) to refuse the save.
+bool answer(const char* prompt, char* out, size_t size, bool* refused) {
   std::fputs(prompt, stdout);
   std::fflush(stdout);
-  if (input_word(out, size) == INPUT_OK) return true;
-  end_input();
-  return false;
+  const input_status s = input_word(out, size);
+  if (s == INPUT_EOF) {
+    end_input();
+    return false;
+  }
+  if (s != INPUT_OK) *refused = true;
+  return true;
 }
 
 }  // namespace
@@ -69,15 +75,27 @@ void save_game() {
   char file[4097];
   char custom[8];
   char event[256] = "Chess Match", date[256] = "??.??.????", white[256], black[256];
-  if (!answer("\nFile Name : ", file, sizeof file)) return;
-  if (!answer("Custom Header? (y/n): ", custom, sizeof custom)) return;
-  if (custom[0] == 'y' || custom[0] == 'Y') {
-    if (!answer("Event: ", event, sizeof event) || !answer("Date: ", date, sizeof date) ||
-        !answer("White: ", white, sizeof white) || !answer("Black: ", black, sizeof black))
+  bool bad_name = false;
+  bool bad_answer = false;
+  if (!answer("\nFile Name : ", file, sizeof file, &bad_name)) return;
+  if (!answer("Custom Header? (y/n): ", custom, sizeof custom, &bad_answer)) return;
+  if (!bad_answer && (custom[0] == 'y' || custom[0] == 'Y')) {
+    if (!answer("Event: ", event, sizeof event, &bad_answer) ||
+        !answer("Date: ", date, sizeof date, &bad_answer) ||
+        !answer("White: ", white, sizeof white, &bad_answer) ||
+        !answer("Black: ", black, sizeof black, &bad_answer))
       return;
   } else {
     std::strcpy(white, game.p_side ? "Human" : "Corvane");
     std::strcpy(black, game.p_side ? "Corvane" : "Human");
+  }
+  if (bad_name) {
+    std::printf("Error (not a file name, it holds a NUL character): %s\n", file);
+    return;
+  }
+  if (bad_answer) {
+    std::printf("Error (an answer holds a NUL character): nothing saved\n");
+    return;
   }
   if (std::strlen(file) >= sizeof file - 1) {
     std::printf("Error (file name too long)\n");

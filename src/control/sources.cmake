@@ -7,6 +7,7 @@ list(APPEND CORE_SOURCES
   src/control/input.cpp
   src/control/logs.cpp
   src/control/main_loop.cpp
+  src/control/numbers.cpp
   src/control/params.cpp
   src/control/play_move.cpp
   src/control/saved_game.cpp

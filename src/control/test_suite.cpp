@@ -25,12 +25,28 @@ namespace {
 
 enum { NAME_SIZE = 4096, SOLVE_TABLE = 300, TABLE_ROWS = 20, TABLE_COLUMNS = 15 };
 
-// The first character of the next answer, the rest of its line dropped; -1 at end of input.
+// The first character of the next answer, the rest of its line dropped; -1 at end of input, 0
+// for an answer that holds a NUL character (no answer at all).
 int read_key() {
   char word[8];
-  if (input_word(word, sizeof word) == INPUT_EOF) return -1;
+  const input_status s = input_word(word, sizeof word);
+  if (s == INPUT_EOF) return -1;
   input_drop_line();
-  return static_cast<unsigned char>(word[0]);
+  return s == INPUT_OK ? static_cast<unsigned char>(word[0]) : 0;
+}
+
+// A typed file name that cannot name the file meant, said and refused: one cut to fit its
+// buffer (it would name another file), or one that holds a NUL character.
+bool refused_name(input_status s, const char* name, size_t size) {
+  if (s != INPUT_OK) {
+    std::printf("\nNot a file name (it holds a NUL character): %s\n", name);
+  } else if (std::strlen(name) + 1 >= size) {
+    std::printf("\nFile name too long. \n");
+  } else {
+    return false;
+  }
+  std::fflush(stdout);
+  return true;
 }
 
 // A float answer; 0 when the input ended or the answer is no positive number of seconds.
@@ -136,16 +152,20 @@ void game_rec::test_suite(const char* file, const char* results, float seconds) 
   bool interactive = false;
   std::snprintf(suite_name, sizeof suite_name, "%s", file ? file : "");
   std::snprintf(results_name, sizeof results_name, "%s", results ? results : "");
+  input_status suite_status = INPUT_OK;
+  input_status results_status = INPUT_OK;
   if (seconds == 0.0f) {
     std::printf("\nEnter file name for test suite in EPD format: ");
     std::fflush(stdout);
-    if (input_word(suite_name, sizeof suite_name) == INPUT_EOF) {
+    suite_status = input_word(suite_name, sizeof suite_name);
+    if (suite_status == INPUT_EOF) {
       ts.test_mode = 0;
       return;
     }
     std::printf("\nEnter file name for test results: ");
     std::fflush(stdout);
-    if (input_word(results_name, sizeof results_name) == INPUT_EOF) {
+    results_status = input_word(results_name, sizeof results_name);
+    if (results_status == INPUT_EOF) {
       ts.test_mode = 0;
       return;
     }
@@ -167,6 +187,11 @@ void game_rec::test_suite(const char* file, const char* results, float seconds) 
     }
   } else if (!(seconds > 0.0f) || seconds > 1.0e6f) {
     std::printf("\nNot a search time. \n");
+    ts.test_mode = 0;
+    return;
+  }
+  if (refused_name(suite_status, suite_name, sizeof suite_name) ||
+      refused_name(results_status, results_name, sizeof results_name)) {
     ts.test_mode = 0;
     return;
   }
@@ -210,6 +235,11 @@ void game_rec::test_suite(const char* file, const char* results, float seconds) 
   bool quit = false;
 
   while (!quit && suite.next(&line)) {
+    // A record is read as it stands: one cut at a NUL character would be another record.
+    if (line.find('\0') != std::string::npos) {
+      std::printf("\nSkipped a record that holds a NUL character\n");
+      continue;
+    }
     const epd_status status = parse_epd_line(line.c_str(), &rec);
     if (status == EPD_END) break;
     if (status == EPD_BLANK) continue;

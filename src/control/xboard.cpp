@@ -22,7 +22,7 @@ int refuse_position = 0;
 
 namespace {
 
-enum { REST_SIZE = 256, FEN_FIELD_SIZE = 256 };
+enum { REST_SIZE = 256, FEN_FIELD_SIZE = 256, PING_TOKEN_SIZE = 4096 };
 
 const char* const START_BOARD = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
 
@@ -307,10 +307,13 @@ void cmd_edit() {
   int colour = WHITE;
   for (;;) {
     char word[REST_SIZE];
-    if (input_word(word, sizeof word) == INPUT_EOF) {
+    const input_status s = input_word(word, sizeof word);
+    if (s == INPUT_EOF) {
       end_input();
       return;
     }
+    // A word that holds a NUL character is no edit word, whatever it begins with.
+    if (s != INPUT_OK) continue;
     const edit_action a = parse_edit_word(word);
     if (a.kind == EDIT_DONE) break;
     if (a.kind == EDIT_CLEAR) {
@@ -432,7 +435,8 @@ void cmd_rating() {
 
 void cmd_option() {
   char rest[REST_SIZE] = "";
-  input_line(rest, sizeof rest);
+  // A line that holds a NUL character sets nothing.
+  if (input_line(rest, sizeof rest) != INPUT_OK) return;
   int skill = 0;
   if (parse_strength_option(rest, &skill)) game.skill = skill;
 }
@@ -465,15 +469,18 @@ void cmd_memory() {
 // search the engine was making included. The interface starts a game only after its ping is
 // answered and drops any move that arrives before the answer, so a move still being searched when
 // a game ended (lost on time, say) cannot be taken as a move of the next game.
+//
+// The interface matches the pong to its ping by the whole token, so the token is read whole, from
+// the ping's own line, whatever its length up to PING_TOKEN_SIZE - 1 characters (an interface
+// sends a number); a longer token, or one holding a NUL character, is refused, never cut.
 void cmd_ping() {
-  char rest[REST_SIZE] = "";
-  input_line(rest, sizeof rest);
-  char number[sizeof response] = "";
-  if (std::sscanf(rest, "%59s", number) != 1) {
+  char token[PING_TOKEN_SIZE];
+  const input_status s = input_line_word(token, sizeof token);
+  input_drop_line();
+  if (s == INPUT_OK)
+    std::printf("pong %s\n", token);
+  else
     std::printf("Error (bad argument): ping\n");
-  } else {
-    std::printf("pong %s\n", number);
-  }
   flush_out();
 }
 

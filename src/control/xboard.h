@@ -30,7 +30,8 @@ int interface_keeps_clocks();
 // draw rule of its own goes on: the interface alone ends games.
 void engine_takes_side();
 
-// The BASE argument of `level`, minutes or minutes:seconds, in seconds; -1 when it is no time.
+// The BASE argument of `level`, minutes or minutes:seconds written in decimal (text after them is
+// ignored), in seconds; -1 when it is no time.
 double level_base_seconds(const char* word);
 
 // One word of edit mode.
@@ -48,8 +49,8 @@ edit_action parse_edit_word(const char* word);
 // holds at least 72 characters.
 void edit_board_text(const char* sq, char* out);
 
-// The text after the word `option`: when it sets " Playing Strength", stores the value clamped to
-// 1..100 in *skill and returns 1; else 0.
+// The text after the word `option`: when it sets "Playing Strength" (after the blanks or tabs
+// that follow the word), stores the value clamped to 1..100 in *skill and returns 1; else 0.
 int parse_strength_option(const char* rest, int* skill);
 
 #endif

@@ -7,16 +7,18 @@
 #include <cstring>
 
 #include "board/position.h"
+#include "control/numbers.h"
 
 double level_base_seconds(const char* word) {
-  char* end = nullptr;
-  const double minutes = std::strtod(word, &end);
-  if (end == word || !std::isfinite(minutes) || minutes < 0.0 || minutes > 100000.0) return -1.0;
+  double minutes = 0.0;
+  const size_t n = read_decimal(word, &minutes);
+  if (n == 0 || !std::isfinite(minutes) || minutes < 0.0 || minutes > 100000.0) return -1.0;
   double seconds = minutes * 60.0;
-  if (*end == ':') {
-    const char* s = end + 1;
-    const double extra = std::strtod(s, &end);
-    if (end == s || !std::isfinite(extra) || extra < 0.0 || extra > 1.0e6) return -1.0;
+  if (word[n] == ':') {
+    double extra = 0.0;
+    if (read_decimal(word + n + 1, &extra) == 0 || !std::isfinite(extra) || extra < 0.0 ||
+        extra > 1.0e6)
+      return -1.0;
     seconds += extra;
   }
   return seconds;
@@ -64,9 +66,12 @@ void edit_board_text(const char* sq, char* out) {
 }
 
 int parse_strength_option(const char* rest, int* skill) {
+  // The name follows the word option after blanks or tabs, as any word follows another.
+  if (*rest != ' ' && *rest != '\t') return 0;
+  while (*rest == ' ' || *rest == '\t') rest++;
   const char* eq = std::strchr(rest, '=');
   if (!eq) return 0;
-  static const char NAME[] = " Playing Strength";
+  static const char NAME[] = "Playing Strength";
   if (static_cast<size_t>(eq - rest) != sizeof NAME - 1 || std::strncmp(rest, NAME, sizeof NAME - 1)) {
     return 0;
   }

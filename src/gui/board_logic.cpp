@@ -9,6 +9,7 @@
 #include "book/book.h"
 #include "control/control.h"
 #include "control/game_rec.h"
+#include "control/numbers.h"
 #include "control/settings.h"
 
 const int bsizes[9][5] = {
@@ -94,9 +95,28 @@ std::string title_after_move(const game_rec& g, int autoplay) {
   return window_title(TITLE_NORMAL, p.wtm, g.lastmove, g.result_text);
 }
 
+namespace {
+
+// Reads the decimal numbers that stand at the start of text, separated by white space, into
+// out[0], out[1]... (at most n of them); the first word that is no number ends them, and the
+// ones not read keep their values. A number beyond a float's range reads as infinite.
+void read_numbers(const char* text, float* const* out, int n) {
+  for (int i = 0; i < n; i++) {
+    while (std::isspace(static_cast<unsigned char>(*text))) text++;
+    double v = 0.0;
+    const size_t length = read_decimal(text, &v);
+    if (length == 0) return;
+    *out[i] = std::fabs(v) < 1e30 ? static_cast<float>(v) : v < 0 ? -INFINITY : INFINITY;
+    text += length;
+  }
+}
+
+}  // namespace
+
 std::string apply_time_control(const char* text, game_rec& g) {
   float moves = -1, base = -1, increment = -1;
-  std::sscanf(text ? text : "", "%f %f %f", &moves, &base, &increment);
+  float* const numbers[] = {&moves, &base, &increment};
+  read_numbers(text ? text : "", numbers, 3);
   // Numbers beyond what the clocks can hold are refused like missing ones.
   if (std::isfinite(moves) && moves > -1 && moves < 1e6f) g.mttc = int(moves);
   if (std::isfinite(base) && base > 0 && base < 1e6f) g.base = base * 60;

@@ -16,6 +16,7 @@
 #include "board/position.h"
 #include "control/files.h"
 #include "control/message_line.h"
+#include "control/numbers.h"
 #include "control/settings.h"
 #include "eval/eval.h"
 #include "learn/weights.h"
@@ -129,7 +130,8 @@ number_read next_int(score_words& in, long long low, long long high, int* v, std
   errno = 0;
   char* end = nullptr;
   const long long x = std::strtoll(word->c_str(), &end, 10);
-  if (end == word->c_str() || *end) {
+  // A NUL character in the word makes it no number, whatever stands before it.
+  if (end == word->c_str() || end != word->c_str() + word->size()) {
     in.hand_back(*word);
     return NO_NUMBER;
   }
@@ -216,14 +218,14 @@ float read_words(std::istream& file) {
       const int read = in.next(w);
       if (read == 0) break;
       if (read < 0) continue;
-      char* end = nullptr;
-      const float x = std::strtof(w.c_str(), &end);
-      if (end != w.c_str() && !*end) version = x;
+      double x = 0.0;
+      if (whole_decimal(w.c_str(), w.size(), &x) && x > -1e30 && x < 1e30)
+        version = static_cast<float>(x);
       else in.hand_back(w);
     } else if (w == "PIECE_TABLES") {
       read_tables(in);
     } else {
-      const int k = score_key_index(w.c_str());
+      const int k = w.find('\0') == std::string::npos ? score_key_index(w.c_str()) : -1;
       if (k >= 0) read_scalar(in, k);
     }
   }

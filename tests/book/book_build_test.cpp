@@ -140,6 +140,17 @@ TEST_F(book_build, a_word_that_is_not_a_move_ends_the_counting_of_its_game_only)
   EXPECT_EQ(lookup(book, "d4 d5").score, 1);
 }
 
+// A word is read as it stands: one that holds a NUL character is no move, not the move before
+// the NUL, and ends the counting of its game as any other word that is no move.
+TEST_F(book_build, a_move_word_holding_a_nul_is_no_move) {
+  using namespace std::string_literals;
+  const std::string book = file("nul.dat");
+  ASSERT_TRUE(build("[Event \"a\"]\n1. e4 e5\0x 2. Nf3 *\n"s, book, main_book(40, 1)));
+  EXPECT_EQ(read_book(book).size(), 1u);  // e4 alone
+  EXPECT_EQ(lookup(book, "e4").score, 1);
+  EXPECT_EQ(lookup(book, "e4 e5").score, -1);
+}
+
 TEST_F(book_build, only_legal_moves_are_counted_in_check_and_in_castling) {
   struct legality_case { const char* pgn; size_t records; const char* last_counted; };
   const legality_case cases[] = {

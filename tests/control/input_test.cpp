@@ -152,6 +152,76 @@ TEST(input, rest_of_line_is_read_to_its_end_and_cut) {
   EXPECT_EQ(input_line(line, sizeof line), INPUT_EOF);
 }
 
+// A word or line that holds a NUL character is read whole and refused, never cut at the NUL: the
+// text kept for messages shows the NUL as a backslash and a 0, which no command, move or number
+// holds.
+TEST(input, a_nul_character_refuses_its_word_or_line_whole) {
+  using namespace std::string_literals;
+  {
+    stdin_feed in("e2e4\0abc next\n"s);
+    char w[60];
+    EXPECT_EQ(input_word(w, sizeof w), INPUT_BAD);
+    EXPECT_STREQ(w, "e2e4\\0abc");
+    EXPECT_EQ(word(), "next");
+  }
+  {
+    stdin_feed in(" Playing Strength=4\0 0\r\nnext"s);
+    char line[256];
+    EXPECT_EQ(input_line(line, sizeof line), INPUT_BAD);
+    EXPECT_STREQ(line, " Playing Strength=4\\0 0");
+    EXPECT_EQ(word(), "next");
+  }
+  {
+    stdin_feed in("5\0 z"s);
+    int v = 9;
+    EXPECT_EQ(input_int(&v), INPUT_BAD);
+    EXPECT_EQ(v, 9);
+    EXPECT_EQ(word(), "z");
+  }
+  stdin_feed in(" 12\0\nnext"s);
+  char token[16];
+  EXPECT_EQ(input_line_word(token, sizeof token), INPUT_BAD);
+  input_drop_line();
+  EXPECT_EQ(word(), "next");
+}
+
+// One word of the current line, whole or not at all: the line end is never skipped for it.
+TEST(input, a_word_of_the_line_is_read_whole_or_refused) {
+  struct line_word_case { std::string text; input_status status; std::string token; };
+  const std::string digits(70, '7');
+  const line_word_case cases[] = {
+      {" 42 x\n", INPUT_OK, "42"},
+      {" \t-42\r\n", INPUT_OK, "-42"},
+      {" " + digits + "\n", INPUT_OK, digits},
+      {"\nnext\n", INPUT_BAD, ""},
+      {" \t\r\nnext\n", INPUT_BAD, ""},
+      {" " + std::string(100, '8') + "\n", INPUT_BAD, ""},
+      {"  ", INPUT_EOF, ""},
+  };
+  for (const line_word_case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 20));
+    stdin_feed in(c.text);
+    char token[72];
+    EXPECT_EQ(input_line_word(token, sizeof token), c.status);
+    if (c.status == INPUT_OK) {
+      EXPECT_EQ(std::string(token), c.token);
+    }
+  }
+}
+
+// A CR LF line end is one line end, also to a reader of single characters (a key press).
+TEST(input, a_cr_before_the_line_end_is_part_of_it) {
+  stdin_feed in("\r\nx\r\ny\rz\n");
+  EXPECT_EQ(input_char(), '\n');
+  EXPECT_EQ(input_char(), 'x');
+  EXPECT_EQ(input_char(), '\n');
+  EXPECT_EQ(input_char(), 'y');
+  EXPECT_EQ(input_char(), '\r');  // a CR on its own is a character of the line
+  EXPECT_EQ(input_char(), 'z');
+  EXPECT_EQ(input_char(), '\n');
+  EXPECT_EQ(input_char(), -1);
+}
+
 TEST(input, drop_line_and_characters) {
   stdin_feed in("ping 1 2\npong\nab");
   EXPECT_EQ(word(), "ping");

@@ -240,6 +240,48 @@ TEST_F(param_file, bad_values_and_long_lines_are_skipped_and_reading_goes_on) {
             "Error (word too long in search.par, line 6): KKKKKKKKKKKKKKKK... skipped\n");
 }
 
+// A value is read as it stands: a number in decimal (the C library's hexadecimal and "inf" are
+// none), and no word cut at a NUL character, which would be another number or name.
+TEST_F(param_file, values_are_decimal_and_never_cut_at_a_nul) {
+  using namespace std::string_literals;
+  struct value_case { std::string text; const char* key; };
+  const value_case cases[] = {
+      {"EGTB_CACHE_SIZE 0x10\n", "EGTB_CACHE_SIZE"},
+      {"EGTB_CACHE_SIZE infinity\n", "EGTB_CACHE_SIZE"},
+      {"NULL_MOVE 0\0x\n"s, "NULL_MOVE"},
+      {"EGTB_CACHE_SIZE 2\0\n"s, "EGTB_CACHE_SIZE"},
+      {"BOOK_FILE my\0bk.dat\n"s, "BOOK_FILE"},
+  };
+  for (const value_case& c : cases) {
+    SCOPED_TRACE(c.key);
+    testing::internal::CaptureStdout();
+    read(c.text);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              std::string("Error (bad value in search.par): ") + c.key + "\n");
+    EXPECT_EQ(NULL_MOVE, saved_.null_move);
+    EXPECT_FLOAT_EQ(CACHE_SIZE, saved_.cache);
+    EXPECT_STREQ(BOOK_FILE, saved_.book.c_str());
+  }
+  // A key that holds a NUL character is no key.
+  testing::internal::CaptureStdout();
+  read("NULL_MOVE\0 0\n"s);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(NULL_MOVE, saved_.null_move);
+}
+
+// The numbers of the command-line arguments are decimal too.
+TEST_F(param_file, argument_numbers_are_decimal) {
+  for (const char* number : {"0x64", "inf", "1e2x"}) {
+    SCOPED_TRACE(number);
+    const char* argv[] = {"corvane", "setvalue", "NO_ROOT_LMR_SCORE", number};
+    const int before = NO_ROOT_LMR_SCORE;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(apply_arguments(4, const_cast<char**>(argv)), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error (bad argument): setvalue\n");
+    EXPECT_EQ(NO_ROOT_LMR_SCORE, before);
+  }
+}
+
 // A file that never ends is read up to 1 MB, with one line that says so; the keys before the
 // limit are taken. Its words too long for a value are named up to five, the rest counted. A read
 // error ends the file as its end does.

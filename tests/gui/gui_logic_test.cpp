@@ -257,6 +257,8 @@ TEST_F(logic, time_control_text) {
       {"0 10", 0, 600, 7, "New time control is 0 moves in 10.0 minutes with an extra 7 seconds per move"},
       {"", 3, 120, 7, "New time control is 3 moves in 2.0 minutes with an extra 7 seconds per move"},
       {"abc", 3, 120, 7, "New time control is 3 moves in 2.0 minutes with an extra 7 seconds per move"},
+      // Numbers are decimal: 0x10 is the number 0 (no base) and a word that ends them.
+      {"40 0x10 1", 40, 120, 7, "New time control is 40 moves in 2.0 minutes with an extra 7 seconds per move"},
       {"-1 0 -1", 3, 120, 7, "New time control is 3 moves in 2.0 minutes with an extra 7 seconds per move"},
       {"20.9 0.5 2.7", 20, 30, 2, "New time control is 20 moves in 0.5 minutes with an extra 2 seconds per move"},
       {"1e30 nan inf", 3, 120, 7, "New time control is 3 moves in 2.0 minutes with an extra 7 seconds per move"},

@@ -260,6 +260,22 @@ TEST_F(score_file, reading_table) {
   }
 }
 
+// Words are read as they stand: a key or a value that holds a NUL character is none, whatever
+// stands before the NUL, and the version is a decimal number (the library's hexadecimal form of
+// 6.1 is no version).
+TEST_F(score_file, words_are_never_cut_at_a_nul_and_numbers_are_decimal) {
+  using namespace std::string_literals;
+  EXPECT_EQ(read_text(with_version("KNIGHT_VALUE\0 4700 0\n"s)), "");
+  EXPECT_EQ(scores[2], 4580);
+  EXPECT_EQ(read_text(with_version("KNIGHT_VALUE 4700\0 0\n"s)),
+            REFUSED + "KNIGHT_VALUE 4700\n");
+  EXPECT_EQ(scores[2], 4580);
+  int accepted = -1;
+  EXPECT_EQ(read_text("VERSION 0x1.866666p+2\nKNIGHT_VALUE 4700 0\n", &accepted), WRONG_VERSION);
+  EXPECT_EQ(accepted, 0);
+  restore_defaults();
+}
+
 TEST_F(score_file, a_pawn_must_stay_worth_something) {
   EXPECT_EQ(read_text(with_version("PAWN_VALUE 5 0\nKNIGHT_VALUE 4700 0")),
             REFUSED + "PAWN_VALUE 5 0\n");

@@ -1,7 +1,9 @@
 // The words that follow a command, driven through the program of each form over a pipe, one line
 // at a time: a move word is read whole, a number argument is one whole word (no tail of it is run
-// as a move or command), and a variant the form does not announce is refused. Built into the
-// tests of both forms.
+// as a move or command), a variant the form does not announce is refused, a word is read as it
+// stands (a NUL in it refuses it whole; blanks, tabs and CR LF line ends separate as they do
+// everywhere), a ping's token comes back whole, and the interface's clocks stay with their sides.
+// Built into the tests of both forms.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -120,6 +122,80 @@ TEST_F(xboard_words, variants_outside_the_announced_list_are_refused) {
   EXPECT_EQ(said("usermove e7e5"), "");
 }
 
+// The interface matches its pong by the whole token: it comes back whole, however long, or is
+// refused, never cut.
+TEST_F(xboard_words, ping_tokens_come_back_whole) {
+  using namespace std::string_literals;
+  const std::string digits(70, '9');
+  const std::string longest(4095, '5');
+  struct ping_case {
+    std::string line;
+    std::string reply;
+  };
+  const ping_case cases[] = {
+      {"ping " + digits, "pong " + digits + "\n"},
+      {"ping " + longest, "pong " + longest + "\n"},
+      {"ping\t-3 extra", "pong -3\n"},
+      {"ping " + longest + "5", "Error (bad argument): ping\n"},
+      {"ping 12\0x"s, "Error (bad argument): ping\n"},
+  };
+  for (const ping_case& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 20));
+    EXPECT_EQ(said(c.line), c.reply);
+  }
+}
+
+// A word that holds a NUL character is refused whole, as the unknown command or illegal move it
+// is, never run as the part before the NUL; the NUL shows as \0.
+TEST_F(xboard_words, a_word_holding_a_nul_is_refused_whole) {
+  using namespace std::string_literals;
+  struct nul_case {
+    std::string line;
+    std::string reply;
+  };
+  const nul_case cases[] = {
+      {"e2e4\0abc"s, "Error (unknown command): e2e4\\0abc\n"},
+      {"usermove e2e4\0abc"s, "Illegal move: e2e4\\0abc\n"},
+      {"usermove e2e4\0"s, "Illegal move: e2e4\\0\n"},
+      {"quit\0abc"s, "Error (unknown command): quit\\0abc\n"},
+      {"new\0 e2e4"s, "Error (unknown command): new\\0\n"},
+  };
+  for (const nul_case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    EXPECT_EQ(said(c.line), c.reply);
+    still_at_start();
+  }
+}
+
+// The option's name follows the word option after any blanks or tabs; a line that holds a NUL
+// character sets nothing. The strength shows in the option feature.
+TEST_F(xboard_words, option_names_follow_blanks_or_tabs) {
+  using namespace std::string_literals;
+  auto strength = [this]() {
+    const std::string features = said("protover 2");
+    const std::string head = "Playing Strength -slider ";
+    const size_t at = features.find(head);
+    EXPECT_NE(at, std::string::npos) << features;
+    return at == std::string::npos ? -1 : std::stoi(features.substr(at + head.size()));
+  };
+  struct option_case {
+    std::string line;
+    int skill;
+  };
+  const option_case cases[] = {
+      {"option\tPlaying Strength=40", 40},
+      {"option  Playing Strength=30", 30},
+      {"option \t Playing Strength=20", 20},
+      {"option Playing Strength=50\0"s, 20},
+      {"option Playing Strength=60", 60},
+  };
+  for (const option_case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(said(c.line), "");
+    EXPECT_EQ(strength(), c.skill);
+  }
+}
+
 // The clocks that time and otim send belong to the engine and its opponent: when go makes the
 // engine change colour, each clock goes with its side, the one not sent too. The search's time
 // line in the log shows both clocks (Black's first) as the search starts, so no time is measured.
@@ -164,6 +240,64 @@ TEST_F(xboard_clocks, each_clock_stays_with_its_side) {
     const std::string line = log.str().substr(at, log.str().find('\n', at) - at);
     EXPECT_NE(line.find(c.timeleft), std::string::npos) << line;
     quit(*e);
+  }
+}
+
+// The names typed in the dialogues that read or write files: one that holds a NUL character
+// names no file and is refused, never cut at the NUL to the name of another file (here x, which
+// stays as it was).
+class console_names : public engine_folder_test {
+ protected:
+  console_names() : engine_folder_test("corvane") {}
+};
+
+TEST_F(console_names, a_name_holding_a_nul_is_refused) {
+  using namespace std::string_literals;
+  struct step {
+    std::string line;
+    std::string wait;
+  };
+  struct dialogue_case {
+    const char* what;
+    std::vector<step> steps;
+    std::string reply;
+  };
+  const std::string refused = " Answer refused: it holds a NUL character.\n";
+  const dialogue_case cases[] = {
+      {"save",
+       {{"save", "File Name : "}, {"x\0y.gam"s, "(y/n): "}},
+       "Error (not a file name, it holds a NUL character): x\\0y.gam\n"},
+      {"testsuite",
+       {{"testsuite", "EPD format: "},
+        {"s.epd", "test results: "},
+        {"x\0y.txt"s, "(y/n): "},
+        {"n", "time per move: "}},
+       "\nNot a file name (it holds a NUL character): x\\0y.txt\n"},
+      {"build",
+       {{"build", "book text file: "},
+        {"g.pgn", "(y/n): "},
+        {"n", "depth of book: "},
+        {"2", "must be played: "},
+        {"1", "output book: "}},
+       refused},
+      {"edit_book", {{"edit_book", "modify: "}}, refused},
+  };
+  write_file("s.epd", "4k3/8/8/8/8/8/8/R3K3 w - - bm Ra8+; id \"one\";\n");
+  write_file("g.pgn", "[Event \"e\"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n");
+  const std::string last[] = {"n", "1", "x\0y.dat"s, "x\0y.dat"s};
+  int i = 0;
+  for (const dialogue_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file("x", "keep");
+    auto e = start();
+    ASSERT_FALSE(e->expect(PROMPT, 30).empty());
+    for (const step& s : c.steps) EXPECT_FALSE(e->ask(s.line, s.wait, 30).empty()) << s.line;
+    EXPECT_EQ(e->ask(last[i++], PROMPT, 30), c.reply + PROMPT);
+    quit(*e);
+    std::ifstream in(dir_ + "/x");
+    std::stringstream kept;
+    kept << in.rdbuf();
+    EXPECT_EQ(kept.str(), "keep");
   }
 }
 
@@ -212,6 +346,23 @@ TEST(console_words, clist_lists_only_legal_captures_in_check) {
     EXPECT_EQ(engine.ask(std::string("setboard ") + c.fen, c.prompt, 30), c.prompt);
     EXPECT_EQ(engine.ask("clist", c.prompt, 30), c.listing + "\n" + c.prompt);
   }
+  engine.send("quit");
+  EXPECT_EQ(engine.wait_exit(20), 0);
+}
+
+// On a console that ends its lines with CR LF, the line end of the help line is one press: the
+// second page waits for the next key (any key, then Enter), which is not read as a command.
+TEST(console_words, help_waits_for_a_key_after_a_cr_lf_line) {
+  engine_driver engine(CORVANE_BINARY);
+  ASSERT_FALSE(engine.expect(PROMPT, 20).empty());
+  engine.send_raw("help\r\n");
+  const std::string page1 = engine.expect("commands: ", 30);
+  EXPECT_EQ(page1.find("hint           ->"), std::string::npos) << page1;
+  engine.send_raw("x\r\n");
+  const std::string page2 = engine.expect(PROMPT, 30);
+  EXPECT_NE(page2.find("\n   edit_book      -> directly edit the current opening book\n\n"),
+            std::string::npos) << page2;
+  EXPECT_EQ(engine.ask("ping 1\r", "pong 1\n", 30), "pong 1\n");
   engine.send("quit");
   EXPECT_EQ(engine.wait_exit(20), 0);
 }

@@ -35,6 +35,31 @@ TEST(test_suite, short_suites_no_table_and_record_forms) {
   EXPECT_NE(star.find("\nNo more test positions.\n"), std::string::npos);
 }
 
+// A record that holds a NUL character is skipped whole with a message, not cut at the NUL to
+// the record before it.
+TEST(test_suite, a_record_holding_a_nul_is_skipped) {
+  using namespace std::string_literals;
+  temp_dir dir;
+  dir.write("nul.epd", "6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Ra8#;\0 id \"cut\";\n"s + MATE_IN_ONE);
+  const std::string out = run_suite(dir, "nul.epd", "nul.ans", "0.5");
+  EXPECT_NE(out.find("\nSkipped a record that holds a NUL character\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Right = 1/1 "), std::string::npos) << out;
+}
+
+// A name too long for the runner's buffer is refused, never cut to the name of another file:
+// here the cut name would be r.ans in the suite's folder.
+TEST(test_suite, a_name_too_long_is_refused_not_cut) {
+  temp_dir dir;
+  dir.write("one.epd", MATE_IN_ONE);
+  std::string results;
+  while (results.size() + 5 < 4095) results += "./";
+  results += "r.ans";
+  ASSERT_EQ(results.size(), 4095u);
+  const std::string out = run_suite(dir, "one.epd", results + "junk", "0.5");
+  EXPECT_NE(out.find("\nFile name too long. \n"), std::string::npos) << out.substr(0, 200);
+  EXPECT_FALSE(std::ifstream(dir.file("r.ans")).good());
+}
+
 TEST(test_suite, files_that_cannot_be_used) {
   temp_dir dir;
   dir.write("one.epd", MATE_IN_ONE);

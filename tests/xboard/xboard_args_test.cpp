@@ -16,6 +16,8 @@ TEST(level_base, reads_minutes_and_minutes_colon_seconds) {
       {"40", 2400.0}, {"2:05", 125.0}, {"0", 0.0},    {"3x", 180.0},
       {"abc", -1.0},  {"-1", -1.0},   {"1:", -1.0},   {"1:-5", -1.0},
       {"", -1.0},     {"inf", -1.0},  {"nan", -1.0},  {"1e300", -1.0},
+      // Numbers are decimal: a hexadecimal prefix is the number 0 and text behind it.
+      {"0x10", 0.0},  {"0X1p4", 0.0}, {"1:0x10", 60.0}, {"infinity", -1.0},
   };
   for (const level_case& c : cases) {
     SCOPED_TRACE(c.word);
@@ -91,6 +93,9 @@ TEST(strength_option, sets_only_playing_strength_clamped) {
       {" Playing Strength=x", 0, 0},    {" Other Option=40", 0, 0},
       {" Playing Strength", 0, 0},      {"Playing Strength=40", 0, 0},
       {" Playing Strength=99999999999999999999", 1, 100},
+      // Any run of blanks and tabs separates the name from the word option.
+      {"\tPlaying Strength=40", 1, 40}, {"  Playing Strength=30", 1, 30},
+      {" \t Playing Strength=20", 1, 20},
   };
   for (const option_case& c : cases) {
     SCOPED_TRACE(c.rest);
