@@ -47,8 +47,9 @@ edit_action parse_edit_word(const char* word);
 // holds at least 72 characters.
 void edit_board_text(const char* sq, char* out);
 
-// The text after the word `option`: when it sets " Playing Strength", stores the value clamped to
-// 1..100 in *skill and returns 1; else 0.
+// The text after the word `option`: when it sets " Playing Strength", stores the value in *skill
+// and returns 1; else 0. A value outside the strength's range (that of CHESS_SKILL, 1..100) is
+// held to it, with a line that says so.
 int parse_strength_option(const char* rest, int* skill);
 
 #endif

@@ -121,7 +121,7 @@ const label_row* find_label(const char* label) {
 
 void print_out_of_range(const char* label, float x, float low, float high) {
   end_message_line();
-  std::printf("Score label %s: value %g is out of range (%g to %g)!\n", label,
+  std::printf("Score label %s: value %.7g is out of range (%.7g to %.7g)!\n", label,
               static_cast<double>(x), static_cast<double>(low), static_cast<double>(high));
   std::fflush(stdout);
 }
@@ -172,6 +172,23 @@ int get_score_value(const char* label, float* x) {
     const int k = score_key_index(label);
     if (k >= 0) {
       *x = static_cast<float>(*SCORE_KEYS[k].var);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int score_value_range(const char* label, float* low, float* high) {
+  if (const label_row* row = find_label(label)) {
+    *low = row->low;
+    *high = row->high;
+    return 1;
+  }
+  if constexpr (learning_form) {
+    const int k = score_key_index(label);
+    if (k >= 0) {
+      *low = static_cast<float>(SCORE_KEYS[k].low);
+      *high = static_cast<float>(SCORE_KEYS[k].high);
       return 1;
     }
   }
