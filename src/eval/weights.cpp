@@ -127,38 +127,30 @@ void print_out_of_range(const char* label, float x, float low, float high) {
 }
 
 int set_label(const char* label, float x) {
+  float low = 0, high = 0;
+  if (!score_value_range(label, &low, &high)) {
+    end_message_line();
+    std::fputs("Score label ", stdout);
+    std::fputs(label, stdout);
+    std::fputs(" is not found!\n", stdout);
+    std::fflush(stdout);
+    return 0;
+  }
+  if (!std::isfinite(x) || x < low || x > high) {
+    print_out_of_range(label, x, low, high);
+    return 0;
+  }
   if (const label_row* row = find_label(label)) {
-    if (!std::isfinite(x) || x < row->low || x > row->high) {
-      print_out_of_range(row->label, x, row->low, row->high);
-      return 0;
-    }
     if (row->float_var) {
       *row->float_var = x;
     } else {
       *row->int_var = static_cast<int>(x);
     }
-    return 1;
+  } else if constexpr (learning_form) {
+    // A score key of the weight vector, whose range keeps ten times the value inside int.
+    scores[score_key_index(label)] = static_cast<int>(x) * 10;
   }
-  if constexpr (learning_form) {
-    const int k = score_key_index(label);
-    if (k >= 0) {
-      // The range keeps ten times the value inside int.
-      const score_key_row& key = SCORE_KEYS[k];
-      if (!std::isfinite(x) || x < static_cast<float>(key.low) ||
-          x > static_cast<float>(key.high)) {
-        print_out_of_range(key.key, x, static_cast<float>(key.low), static_cast<float>(key.high));
-        return 0;
-      }
-      scores[k] = static_cast<int>(x) * 10;
-      return 1;
-    }
-  }
-  end_message_line();
-  std::fputs("Score label ", stdout);
-  std::fputs(label, stdout);
-  std::fputs(" is not found!\n", stdout);
-  std::fflush(stdout);
-  return 0;
+  return 1;
 }
 
 }  // namespace
