@@ -184,13 +184,10 @@ void cmd_setvalue() {
     set_score_value(label, v);
     return;
   }
-  if (!std::strcmp(label, "NO_ROOT_LMR_SCORE")) {
-    NO_ROOT_LMR_SCORE = static_cast<int>(v);
-  } else if (!std::strcmp(label, "VAR1") || !std::strcmp(label, "VAR2") ||
-             !std::strcmp(label, "VAR3")) {
-  } else {
+  // VAR1 to VAR3 are taken without effect; every other label, NO_ROOT_LMR_SCORE included, is
+  // set by the weight setter, which keeps each to its range.
+  if (std::strcmp(label, "VAR1") && std::strcmp(label, "VAR2") && std::strcmp(label, "VAR3"))
     set_score_value(label, v);
-  }
 }
 
 // The move-generation benchmark: batches of 1001 generations (then of 1001 generations with

@@ -23,8 +23,14 @@ void start_up(const char* argv0);
 // place is tried; "Error(NoParFile--Using defaults)" when there is none at all.
 void read_param_file();
 // Applies the key-value pairs of a parameter file. Returns 1 when the HASH key was given (the
-// caller then re-sizes the tables for HASH_SIZE).
+// caller then re-sizes the tables for HASH_SIZE). A number outside its key's range is refused
+// with a line that names the key, and the rest of its line is skipped as after a bad value; the
+// playing strength alone is held to its range, with a line that says so.
 int read_params(std::istream& in);
+// The range of the numbers accepted for a parameter-file key or a setvalue label of this form,
+// which every way of setting it applies: search.par, setvalue, the command line and `option`.
+// False when key names no number.
+bool setting_range(const char* key, double* low, double* high);
 // Applies the command-line arguments. Returns -1 to go on, else the exit status of a run that
 // ends here (the test argument).
 int apply_arguments(int argc, char** argv);

@@ -16,13 +16,15 @@
 #include "control/settings.h"
 #include "eval/eval.h"
 #include "search/hash.h"
+#include "search/tb_probe.h"
 
 void resize_hash(long long mb) {
   if (mb < 0) mb = -mb;
-  if (mb > MAX_HASH_MB) mb = MAX_HASH_MB;
-  HASH_SIZE = static_cast<int>(mb);
+  HASH_SIZE = static_cast<int>(mb < MAX_HASH_MB ? mb : MAX_HASH_MB);
   close_hash();
-  set_hash_size(static_cast<unsigned>(HASH_SIZE));
+  // set_hash_size keeps the budget within its limits and says so when it changes it.
+  const long long most = std::numeric_limits<unsigned>::max();
+  set_hash_size(static_cast<unsigned>(mb < most ? mb : most));
 }
 
 void set_program_directory(const char* argv0) {
@@ -51,35 +53,75 @@ namespace {
 
 enum key_kind { KEY_INT, KEY_FLOAT, KEY_DOUBLE, KEY_WORD };
 
+// What a number outside its key's range gets.
+enum range_rule {
+  RANGE_REFUSE,  // refused with a line that names the key; the setting keeps its value
+  RANGE_CLAMP,   // taken as the nearer end of the range, with a line that says so
+  RANGE_LABEL,   // the key is also a setvalue label: the label table's range, refused outside
+};
+
 struct param_key {
   const char* key;
   key_kind kind;
   void* target;
+  range_rule rule;
+  double low;   // smallest number accepted (RANGE_LABEL: unused)
+  double high;  // largest number accepted (RANGE_LABEL: unused)
   bool learning_only = false;  // a key of the learning form only
 };
 
+constexpr double ANY_LOW = std::numeric_limits<int>::min();
+constexpr double ANY_HIGH = std::numeric_limits<int>::max();
+// The bound of the learning evaluation's early-return margin: the bound of every evaluation
+// weight, which keeps its sums with any score inside int.
+constexpr double MARGIN_LIMIT = 1000000;
+
+// Every key with the range of its value. Switches (non-zero is on), the log count (whose sign
+// picks how logs are named) and the unused GAMBIT_SCORE take any int. HASH takes any int too:
+// its absolute value is the budget, which the table sizing keeps within its limits and says so.
+// The playing strength is held to 1..100. TD_LAMBDA is a decay, 0..1, which keeps the weighted
+// sums of the learner finite; TD_ALPHA is a rate, 0..1000000.
 const param_key KEYS[] = {
-    {"NULL_MOVE", KEY_INT, &NULL_MOVE},
-    {"VERIFY_MARGIN", KEY_INT, &VERIFY_MARGIN},
-    {"NO_ROOT_LMR_SCORE", KEY_INT, &NO_ROOT_LMR_SCORE},
-    {"EXTEND_TIME_SCORE", KEY_INT, &EXTEND_TIME_SCORE},
-    {"EGTB_PATH", KEY_WORD, EGTB_PATH},
-    {"EGTB_CACHE_SIZE", KEY_FLOAT, &CACHE_SIZE},
-    {"LOG", KEY_INT, &logging},
-    {"GAMBIT_SCORE", KEY_INT, &GAMBIT_SCORE},
-    {"MAX_LOGS", KEY_INT, &MAX_LOGS},
-    {"BOOK_FILE", KEY_WORD, BOOK_FILE},
-    {"START_BOOK", KEY_WORD, START_BOOK},
-    {"HASH", KEY_INT, &HASH_SIZE},
-    {"XBOARD", KEY_INT, &xboard},
-    {"CHESS_SKILL", KEY_INT, &CHESS_SKILL},
-    {"SCORES_FILE", KEY_WORD, SCORES_FILE, true},
-    {"TD_ALPHA", KEY_DOUBLE, &TD_ALPHA, true},
-    {"TD_LAMBDA", KEY_DOUBLE, &TD_LAMBDA, true},
-    {"BOOK_LEARNING", KEY_INT, &BOOK_LEARNING, true},
-    {"SCORE_LEARNING", KEY_INT, &SCORE_LEARNING, true},
-    {"EARLY_EXIT", KEY_INT, &EARLY_EXIT, true},
+    {"NULL_MOVE", KEY_INT, &NULL_MOVE, RANGE_REFUSE, ANY_LOW, ANY_HIGH},
+    {"VERIFY_MARGIN", KEY_INT, &VERIFY_MARGIN, RANGE_LABEL, 0, 0},
+    {"NO_ROOT_LMR_SCORE", KEY_INT, &NO_ROOT_LMR_SCORE, RANGE_LABEL, 0, 0},
+    {"EXTEND_TIME_SCORE", KEY_INT, &EXTEND_TIME_SCORE, RANGE_LABEL, 0, 0},
+    {"EGTB_PATH", KEY_WORD, EGTB_PATH, RANGE_REFUSE, 0, 0},
+    {"EGTB_CACHE_SIZE", KEY_FLOAT, &CACHE_SIZE, RANGE_REFUSE, 0, MAX_CACHE_SIZE},
+    {"LOG", KEY_INT, &logging, RANGE_REFUSE, ANY_LOW, ANY_HIGH},
+    {"GAMBIT_SCORE", KEY_INT, &GAMBIT_SCORE, RANGE_REFUSE, ANY_LOW, ANY_HIGH},
+    {"MAX_LOGS", KEY_INT, &MAX_LOGS, RANGE_REFUSE, ANY_LOW, ANY_HIGH},
+    {"BOOK_FILE", KEY_WORD, BOOK_FILE, RANGE_REFUSE, 0, 0},
+    {"START_BOOK", KEY_WORD, START_BOOK, RANGE_REFUSE, 0, 0},
+    {"HASH", KEY_INT, &HASH_SIZE, RANGE_REFUSE, ANY_LOW, ANY_HIGH},
+    {"XBOARD", KEY_INT, &xboard, RANGE_REFUSE, ANY_LOW, ANY_HIGH},
+    {"CHESS_SKILL", KEY_INT, &CHESS_SKILL, RANGE_CLAMP, 1, 100},
+    {"SCORES_FILE", KEY_WORD, SCORES_FILE, RANGE_REFUSE, 0, 0, true},
+    {"TD_ALPHA", KEY_DOUBLE, &TD_ALPHA, RANGE_REFUSE, 0, 1000000, true},
+    {"TD_LAMBDA", KEY_DOUBLE, &TD_LAMBDA, RANGE_REFUSE, 0, 1, true},
+    {"BOOK_LEARNING", KEY_INT, &BOOK_LEARNING, RANGE_REFUSE, ANY_LOW, ANY_HIGH, true},
+    {"SCORE_LEARNING", KEY_INT, &SCORE_LEARNING, RANGE_REFUSE, ANY_LOW, ANY_HIGH, true},
+    {"EARLY_EXIT", KEY_INT, &EARLY_EXIT, RANGE_REFUSE, -MARGIN_LIMIT, MARGIN_LIMIT, true},
 };
+
+// The key of this form named key, or null.
+const param_key* find_key(const char* key) {
+  for (const param_key& k : KEYS)
+    if (std::strcmp(key, k.key) == 0 && (learning_form || !k.learning_only)) return &k;
+  return nullptr;
+}
+
+// The range of a number of key k.
+void key_range(const param_key& k, double* low, double* high) {
+  float label_low = 0, label_high = 0;
+  if (k.rule == RANGE_LABEL && score_value_range(k.key, &label_low, &label_high)) {
+    *low = label_low;
+    *high = label_high;
+    return;
+  }
+  *low = k.low;
+  *high = k.high;
+}
 
 // Word values are held in buffers of this many characters (the terminating zero included).
 constexpr size_t WORD_VALUE_SIZE = 4096;
@@ -142,14 +184,20 @@ bool to_double(const std::string& w, double* out) {
   return true;
 }
 
-bool to_float(const std::string& w, float* out) {
-  double v;
-  if (!to_double(w, &v)) return false;
-  *out = static_cast<float>(v);
+}  // namespace
+
+bool setting_range(const char* key, double* low, double* high) {
+  if (const param_key* k = find_key(key)) {
+    if (k->kind == KEY_WORD) return false;
+    key_range(*k, low, high);
+    return true;
+  }
+  float label_low = 0, label_high = 0;
+  if (!score_value_range(key, &label_low, &label_high)) return false;
+  *low = label_low;
+  *high = label_high;
   return true;
 }
-
-}  // namespace
 
 int read_params(std::istream& file) {
   settings_reader in(file);
@@ -162,9 +210,9 @@ int read_params(std::istream& file) {
       skip_line(in);
       continue;
     }
-    const param_key* key = nullptr;
-    for (const param_key& k : KEYS)
-      if (word == k.key && (learning_form || !k.learning_only)) key = &k;
+    // A word that holds a NUL character is no key, whatever stands before the NUL.
+    const param_key* key =
+        word.find('\0') == std::string::npos ? find_key(word.c_str()) : nullptr;
     if (!key) {
       said_too_long(word, line, &long_words);
       skip_line(in);
@@ -175,36 +223,44 @@ int read_params(std::istream& file) {
       skip_line(in);
       continue;
     }
-    bool ok = false;
-    switch (key->kind) {
-      case KEY_INT: {
-        int v;
-        ok = to_int(value, &v);
-        if (ok) *static_cast<int*>(key->target) = v;
-        break;
+    if (key->kind == KEY_WORD) {
+      // A name cut at a NUL character would name another file.
+      if (value.find('\0') != std::string::npos) {
+        std::printf("Error (bad value in search.par): %s\n", key->key);
+        skip_line(in);
+        continue;
       }
-      case KEY_FLOAT: {
-        float v;
-        ok = to_float(value, &v);
-        if (ok) *static_cast<float*>(key->target) = v;
-        break;
-      }
-      case KEY_DOUBLE: {
-        double v;
-        ok = to_double(value, &v);
-        if (ok) *static_cast<double*>(key->target) = v;
-        break;
-      }
-      case KEY_WORD:
-        // A name cut at a NUL character would name another file.
-        ok = value.find('\0') == std::string::npos;
-        if (ok) std::memcpy(key->target, value.c_str(), value.size() + 1);
-        break;
+      std::memcpy(key->target, value.c_str(), value.size() + 1);
+      continue;
     }
+    double v = 0;
+    int whole = 0;
+    const bool ok = key->kind == KEY_INT ? to_int(value, &whole) : to_double(value, &v);
     if (!ok) {
       std::printf("Error (bad value in search.par): %s\n", key->key);
       skip_line(in);
       continue;
+    }
+    if (key->kind == KEY_INT) v = whole;
+    double low, high;
+    key_range(*key, &low, &high);
+    if (v < low || v > high) {
+      // Both ends are numbers of the key's type: a clamped value converts exactly.
+      const bool clamp = key->rule == RANGE_CLAMP;
+      std::printf("Error (value out of range in search.par): %s %s (%.10g to %.10g)%s",
+                  key->key, value.c_str(), low, high, clamp ? "" : "\n");
+      if (!clamp) {
+        skip_line(in);
+        continue;
+      }
+      v = v < low ? low : high;
+      std::printf(", using %.10g\n", v);
+    }
+    switch (key->kind) {
+      case KEY_INT: *static_cast<int*>(key->target) = static_cast<int>(v); break;
+      case KEY_FLOAT: *static_cast<float*>(key->target) = static_cast<float>(v); break;
+      case KEY_DOUBLE: *static_cast<double*>(key->target) = v; break;
+      case KEY_WORD: break;
     }
     if (key->target == &HASH_SIZE) {
       if (HASH_SIZE < 0) HASH_SIZE = HASH_SIZE == std::numeric_limits<int>::min()

@@ -50,7 +50,8 @@ edit_action parse_edit_word(const char* word);
 void edit_board_text(const char* sq, char* out);
 
 // The text after the word `option`: when it sets "Playing Strength" (after the blanks or tabs
-// that follow the word), stores the value clamped to 1..100 in *skill and returns 1; else 0.
+// that follow the word), stores the value in *skill and returns 1; else 0. A value outside the
+// strength's range (that of CHESS_SKILL, 1..100) is held to it, with a line that says so.
 int parse_strength_option(const char* rest, int* skill);
 
 #endif

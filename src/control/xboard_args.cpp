@@ -1,12 +1,15 @@
 // The arguments of the xboard protocol read as text: time-control bases, edit-mode words and the
-// playing-strength option. Pure text work, kept apart so it can be tested on its own.
+// playing-strength option. Text work, kept apart so it can be tested on its own.
 #include "control/xboard.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "board/position.h"
+#include "control/control.h"
+#include "control/message_line.h"
 #include "control/numbers.h"
 
 double level_base_seconds(const char* word) {
@@ -76,8 +79,20 @@ int parse_strength_option(const char* rest, int* skill) {
     return 0;
   }
   char* end = nullptr;
-  const long value = std::strtol(eq + 1, &end, 10);
+  long value = std::strtol(eq + 1, &end, 10);
   if (end == eq + 1) return 0;
-  *skill = value < 1 ? 1 : value > 100 ? 100 : static_cast<int>(value);
+  // The range of the parameter file's CHESS_SKILL; a strength outside it is held to it.
+  double low = 1, high = 100;
+  setting_range("CHESS_SKILL", &low, &high);
+  if (value < low || value > high) {
+    const char* number = eq + 1;
+    while (number < end && (*number == ' ' || *number == '\t')) number++;
+    value = static_cast<long>(value < low ? low : high);
+    end_message_line();
+    std::printf("Error (value out of range): Playing Strength %.*s (%.10g to %.10g), using %ld\n",
+                static_cast<int>(end - number), number, low, high, value);
+    std::fflush(stdout);
+  }
+  *skill = static_cast<int>(value);
   return 1;
 }

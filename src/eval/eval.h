@@ -50,6 +50,9 @@ extern int SIDE_ON_MOVE;
 int set_score_value(const char* label, float x);
 // Reads the weight or setting named label into *x. Returns 1 when the label is known, else 0.
 int get_score_value(const char* label, float* x);
+// The smallest and largest value that set_score_value accepts for label. Returns 1 when the
+// label is known, else 0.
+int score_value_range(const char* label, float* low, float* high);
 
 // One pawn-table entry of the console form: the pawn-structure score and the file and square
 // sets derived from one pawn structure.

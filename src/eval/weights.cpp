@@ -121,44 +121,36 @@ const label_row* find_label(const char* label) {
 
 void print_out_of_range(const char* label, float x, float low, float high) {
   end_message_line();
-  std::printf("Score label %s: value %g is out of range (%g to %g)!\n", label,
+  std::printf("Score label %s: value %.7g is out of range (%.7g to %.7g)!\n", label,
               static_cast<double>(x), static_cast<double>(low), static_cast<double>(high));
   std::fflush(stdout);
 }
 
 int set_label(const char* label, float x) {
+  float low = 0, high = 0;
+  if (!score_value_range(label, &low, &high)) {
+    end_message_line();
+    std::fputs("Score label ", stdout);
+    std::fputs(label, stdout);
+    std::fputs(" is not found!\n", stdout);
+    std::fflush(stdout);
+    return 0;
+  }
+  if (!std::isfinite(x) || x < low || x > high) {
+    print_out_of_range(label, x, low, high);
+    return 0;
+  }
   if (const label_row* row = find_label(label)) {
-    if (!std::isfinite(x) || x < row->low || x > row->high) {
-      print_out_of_range(row->label, x, row->low, row->high);
-      return 0;
-    }
     if (row->float_var) {
       *row->float_var = x;
     } else {
       *row->int_var = static_cast<int>(x);
     }
-    return 1;
+  } else if constexpr (learning_form) {
+    // A score key of the weight vector, whose range keeps ten times the value inside int.
+    scores[score_key_index(label)] = static_cast<int>(x) * 10;
   }
-  if constexpr (learning_form) {
-    const int k = score_key_index(label);
-    if (k >= 0) {
-      // The range keeps ten times the value inside int.
-      const score_key_row& key = SCORE_KEYS[k];
-      if (!std::isfinite(x) || x < static_cast<float>(key.low) ||
-          x > static_cast<float>(key.high)) {
-        print_out_of_range(key.key, x, static_cast<float>(key.low), static_cast<float>(key.high));
-        return 0;
-      }
-      scores[k] = static_cast<int>(x) * 10;
-      return 1;
-    }
-  }
-  end_message_line();
-  std::fputs("Score label ", stdout);
-  std::fputs(label, stdout);
-  std::fputs(" is not found!\n", stdout);
-  std::fflush(stdout);
-  return 0;
+  return 1;
 }
 
 }  // namespace
@@ -172,6 +164,23 @@ int get_score_value(const char* label, float* x) {
     const int k = score_key_index(label);
     if (k >= 0) {
       *x = static_cast<float>(*SCORE_KEYS[k].var);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int score_value_range(const char* label, float* low, float* high) {
+  if (const label_row* row = find_label(label)) {
+    *low = row->low;
+    *high = row->high;
+    return 1;
+  }
+  if constexpr (learning_form) {
+    const int k = score_key_index(label);
+    if (k >= 0) {
+      *low = static_cast<float>(SCORE_KEYS[k].low);
+      *high = static_cast<float>(SCORE_KEYS[k].high);
       return 1;
     }
   }

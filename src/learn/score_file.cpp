@@ -61,6 +61,8 @@ class score_words {
 
   // Reads the next white-space separated word into w. Returns 1 for a word, 0 at the end of the
   // input, -1 for a word longer than WORD_MAX, which is reported with its line and passed over.
+  // A word that begins with "#" starts a comment however long it is: it is returned cut to
+  // WORD_MAX characters, so that the caller skips the rest of its line as for any comment.
   int next(std::string& w) {
     if (held_) {
       held_ = false;
@@ -81,7 +83,7 @@ class score_words {
       in_.get();
       c = in_.peek();
     }
-    if (length <= WORD_MAX) return 1;
+    if (length <= WORD_MAX || w[0] == '#') return 1;
     if (++long_words_ <= LONG_WORDS_SHOWN) {
       end_message_line();
       std::printf("Error (word too long in SCORES_FILE, line %d): %.16s... skipped\n", line,

@@ -52,6 +52,7 @@ std::vector<double> td_differences(const std::vector<int>& e, int side, const td
 
 int td_bounded_change(int v, double g) {
   const double bound = 0.1 * std::fabs(static_cast<double>(v)) + 1;
+  if (std::isnan(g)) return 0;  // no direction to move in
   if (g > bound) g = bound;
   if (g < -bound) g = -bound;
   return static_cast<int>(g);

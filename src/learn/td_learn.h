@@ -43,7 +43,8 @@ std::vector<int> td_sample_scores(int n, int side, const td_sample_view& s, cons
 // last and beside an unusable sample, else tanh(c e[j + 1]) - tanh(c e[j]); a gain only counts
 // when the opponent played the predicted reply after sample j.
 std::vector<double> td_differences(const std::vector<int>& e, int side, const td_sample_view& s);
-// The bounded change of an entry v for the gradient g: g within +-(0.1 |v| + 1), truncated.
+// The bounded change of an entry v for the gradient g: g within +-(0.1 |v| + 1), truncated; 0
+// for a gradient that is not a number.
 int td_bounded_change(int v, double g);
 
 // One learning pass: changes the vector (never PAWN_VALUE nor an entry whose learn flag is 0),

@@ -63,11 +63,12 @@ constexpr unsigned int MAX_HASH_MB = sizeof(void*) >= 8 ? 65536u : 1024u;
 // Unlimited unless lowered (the tests lower it to reach the fall-backs).
 extern uint64_t hash_byte_limit;
 
-// Sizes the four tables for a budget of mb megabytes (at least 16, at most MAX_HASH_MB) and
-// allocates them with open_hash. Callers that resize call close_hash first. The learning form
-// has the transposition and pawn tables only (score_table and cmove_table stay null), takes any
-// budget from 1 MB without a message, frees the old tables itself and makes the hash keys again
-// (the book's draws are then seeded from the clock).
+// Sizes the four tables for a budget of mb megabytes (at least 16, at most MAX_HASH_MB; a line
+// says when either bound is applied) and allocates them with open_hash. Callers that resize call
+// close_hash first. The learning form has the transposition and pawn tables only (score_table
+// and cmove_table stay null), takes any budget from 1 MB up to the maximum, with no minimum
+// line, frees the old tables itself and makes the hash keys again (the book's draws are then
+// seeded from the clock).
 void set_hash_size(unsigned int mb);
 // Computes the four counts for a budget of mb megabytes without allocating anything; mb is
 // taken as it is (no minimum, no maximum). The learning form's score and cmove counts are 0.

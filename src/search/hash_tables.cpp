@@ -163,7 +163,8 @@ void set_hash_size(unsigned int mb) {
     std::printf("Minimum total hash size is 16 MB, using 16 MB\n");
     std::fflush(stdout);
     mb = MIN_HASH_MB;
-  } else if (mb > MAX_HASH_MB) {
+  }
+  if (mb > MAX_HASH_MB) {
     end_message_line();
     std::printf("Maximum total hash size is %u MB, using %u MB\n", MAX_HASH_MB, MAX_HASH_MB);
     std::fflush(stdout);

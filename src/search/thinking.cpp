@@ -108,7 +108,8 @@ void tree_search::search_display(int score) {
       std::fflush(stdout);
       return;
     }
-    b.add("  %2i  %5i ", max_ply, int(float(score * 100) / pawn_unit()));
+    // Centipawns: the product is taken in single precision, so that no score overflows it.
+    b.add("  %2i  %5i ", max_ply, clamp_rate(float(score) * 100.0f / pawn_unit()));
     b.add("%7i %6llu ", e, static_cast<unsigned long long>(nodes));
     add_line(b, *this, false);
     b.add("\n");

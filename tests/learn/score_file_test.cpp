@@ -242,6 +242,14 @@ TEST_F(score_file, reading_table) {
        REFUSED + "KING STAGE_3 entry 1 (end of file)\n"},
       {"a comment without a line end", with_version("KNIGHT_VALUE 4700 0 # the end"), true,
        4700, 0, 4890, ""},
+      // A comment's first word may be longer than any key or value: it still starts a comment,
+      // and nothing behind it on its line is read; nor is it said as a word too long.
+      {"a long comment word before a key on its line",
+       with_version("#" + std::string(250, '=') + " KNIGHT_VALUE 9990 1\nBISHOP_VALUE 5000 1\n"),
+       true, 4580, 1, 5000, ""},
+      {"a long comment word in place of a value",
+       with_version("KNIGHT_VALUE #" + std::string(250, '=') + " KNIGHT_VALUE 9990 1\n"), true,
+       4580, 1, 4890, REFUSED + "KNIGHT_VALUE #" + std::string(198, '=') + "\n"},
   };
   for (const read_case& c : cases) {
     SCOPED_TRACE(c.what);

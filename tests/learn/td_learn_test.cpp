@@ -120,6 +120,8 @@ TEST_F(td_learn, bounded_change) {
       {0, 5.0, 1},       {0, -5.0, -1},      {0, 0.99, 0},       {1000, 500.0, 101},
       {1000, -500.0, -101}, {-1000, 500.0, 101}, {5, -1e9, -1},    {5, 0.9, 0},
       {-20, 2.5, 2},     {-20, 3.7, 3},      {1000, 37.6, 37},
+      // Infinite gradients are held to the bound; one that is no number moves nothing.
+      {1000, HUGE_VAL, 101}, {1000, -HUGE_VAL, -101}, {1000, std::nan(""), 0},
   };
   for (const clamp_case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.v << " " << c.g);

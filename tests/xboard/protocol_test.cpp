@@ -243,10 +243,13 @@ TEST(xboard_protocol, book_toggle_option_and_hint) {
   x.quiet({"option Playing Strength=40", "option Other Thing=7", "option no equals sign"});
   EXPECT_NE(x.engine.ask("protover 2", "feature done=1\n", 10).find("-slider 40 1 100"),
             std::string::npos);
-  x.quiet({"option Playing Strength=250"});
+  // A strength outside 1..100 is held to it, with a line that says so.
+  EXPECT_EQ(x.said("option Playing Strength=250"),
+            "Error (value out of range): Playing Strength 250 (1 to 100), using 100\n");
   EXPECT_NE(x.engine.ask("protover 2", "feature done=1\n", 10).find("-slider 100 1 100"),
             std::string::npos);
-  x.quiet({"option Playing Strength=-3"});
+  EXPECT_EQ(x.said("option Playing Strength=-3"),
+            "Error (value out of range): Playing Strength -3 (1 to 100), using 1\n");
   EXPECT_NE(x.engine.ask("protover 2", "feature done=1\n", 10).find("-slider 1 1 100"),
             std::string::npos);
   // A hint is a legal move of the current position or nothing.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "board/position.h"
 
 namespace {
@@ -80,27 +82,41 @@ TEST(edit_board, writes_the_fen_placement) {
   EXPECT_STREQ(text, "7k/8/8/8/3P4/8/8/K7");
 }
 
+// A strength outside the range of CHESS_SKILL is held to it, with a line that names the option.
 TEST(strength_option, sets_only_playing_strength_clamped) {
   struct option_case {
     const char* rest;
     int accepted;
     int skill;
+    const char* says;
   };
   const option_case cases[] = {
-      {" Playing Strength=40", 1, 40},  {" Playing Strength=100", 1, 100},
-      {" Playing Strength=0", 1, 1},    {" Playing Strength=-20", 1, 1},
-      {" Playing Strength=250", 1, 100}, {" Playing Strength=", 0, 0},
-      {" Playing Strength=x", 0, 0},    {" Other Option=40", 0, 0},
-      {" Playing Strength", 0, 0},      {"Playing Strength=40", 0, 0},
-      {" Playing Strength=99999999999999999999", 1, 100},
+      {" Playing Strength=40", 1, 40, ""},
+      {" Playing Strength=100", 1, 100, ""},
+      {" Playing Strength=1", 1, 1, ""},
+      {" Playing Strength=0", 1, 1, "Playing Strength 0 (1 to 100), using 1"},
+      {" Playing Strength=-20", 1, 1, "Playing Strength -20 (1 to 100), using 1"},
+      {" Playing Strength=101", 1, 100, "Playing Strength 101 (1 to 100), using 100"},
+      {" Playing Strength=250", 1, 100, "Playing Strength 250 (1 to 100), using 100"},
+      {" Playing Strength=", 0, 0, ""},
+      {" Playing Strength=x", 0, 0, ""},
+      {" Other Option=40", 0, 0, ""},
+      {" Playing Strength", 0, 0, ""},
+      {"Playing Strength=40", 0, 0, ""},
+      {" Playing Strength=99999999999999999999", 1, 100,
+       "Playing Strength 99999999999999999999 (1 to 100), using 100"},
       // Any run of blanks and tabs separates the name from the word option.
-      {"\tPlaying Strength=40", 1, 40}, {"  Playing Strength=30", 1, 30},
-      {" \t Playing Strength=20", 1, 20},
+      {"\tPlaying Strength=40", 1, 40, ""},
+      {"  Playing Strength=30", 1, 30, ""},
+      {" \t Playing Strength=20", 1, 20, ""},
   };
   for (const option_case& c : cases) {
     SCOPED_TRACE(c.rest);
     int skill = 0;
+    testing::internal::CaptureStdout();
     EXPECT_EQ(parse_strength_option(c.rest, &skill), c.accepted);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(said, *c.says ? "Error (value out of range): " + std::string(c.says) + "\n" : "");
     if (c.accepted) {
       EXPECT_EQ(skill, c.skill);
     }
