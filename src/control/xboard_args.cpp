@@ -11,12 +11,12 @@
 double level_base_seconds(const char* word) {
   char* end = nullptr;
   const double minutes = std::strtod(word, &end);
-  if (end == word || !std::isfinite(minutes) || minutes < 0.0 || minutes > 100000.0) return -1.0;
+  if (end == word || !std::isfinite(minutes) || minutes < 0.0 || minutes > MAX_BASE_MINUTES) return -1.0;
   double seconds = minutes * 60.0;
   if (*end == ':') {
     const char* s = end + 1;
     const double extra = std::strtod(s, &end);
-    if (end == s || !std::isfinite(extra) || extra < 0.0 || extra > 1.0e6) return -1.0;
+    if (end == s || !std::isfinite(extra) || extra < 0.0 || extra > MAX_BASE_EXTRA_SECONDS) return -1.0;
     seconds += extra;
   }
   return seconds;

@@ -10,6 +10,7 @@
 #include "control/control.h"
 #include "control/game_rec.h"
 #include "control/settings.h"
+#include "control/xboard.h"
 
 const int bsizes[9][5] = {
     {108, 118, 9, 953, 10}, {95, 105, 8, 848, 9}, {80, 88, 7, 711, 8},
@@ -97,9 +98,10 @@ std::string title_after_move(const game_rec& g, int autoplay) {
 std::string apply_time_control(const char* text, game_rec& g) {
   float moves = -1, base = -1, increment = -1;
   std::sscanf(text ? text : "", "%f %f %f", &moves, &base, &increment);
-  // Numbers beyond what the clocks can hold are refused like missing ones.
+  // Numbers beyond what the clocks can hold are refused like missing ones; the base keeps to the
+  // limit of `level`.
   if (std::isfinite(moves) && moves > -1 && moves < 1e6f) g.mttc = int(moves);
-  if (std::isfinite(base) && base > 0 && base < 1e6f) g.base = base * 60;
+  if (std::isfinite(base) && base > 0 && base <= MAX_BASE_MINUTES) g.base = base * 60;
   if (std::isfinite(increment) && increment > -1 && increment < 1e6f) g.inc = float(int(increment));
   char message[200];
   std::snprintf(message, sizeof message,

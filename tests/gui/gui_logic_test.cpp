@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,9 @@ TEST_F(logic, time_control_text) {
       {"-1 0 -1", 3, 120, 7, "New time control is 3 moves in 2.0 minutes with an extra 7 seconds per move"},
       {"20.9 0.5 2.7", 20, 30, 2, "New time control is 20 moves in 0.5 minutes with an extra 2 seconds per move"},
       {"1e30 nan inf", 3, 120, 7, "New time control is 3 moves in 2.0 minutes with an extra 7 seconds per move"},
+      // The longest base `level` takes, and one beyond it, whose clock would not fit an int.
+      {"0 100000 0", 0, 6e6f, 0, "New time control is 0 moves in 100000.0 minutes with an extra 0 seconds per move"},
+      {"0 360000 0", 0, 120, 0, "New time control is 0 moves in 2.0 minutes with an extra 0 seconds per move"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.text);
@@ -274,6 +278,16 @@ TEST_F(logic, time_control_text) {
     EXPECT_FLOAT_EQ(game.timeleft[WHITE], r.base * 100);
     EXPECT_FLOAT_EQ(game.timeleft[BLACK], r.base * 100);
   }
+}
+
+// Move For Me under the longest time control spends its whole clock (the window's console rule
+// without moves to a control), and a clock beyond an int gives the longest target, not one
+// centisecond.
+TEST_F(logic, the_longest_time_control_gives_the_engine_its_clock) {
+  xboard = 0;
+  apply_time_control("0 100000 0", game);
+  EXPECT_EQ(time_target(game.timeleft[WHITE]), 600000000);
+  EXPECT_EQ(time_target(360000 * 60 * 100.0f), INT32_MAX);
 }
 
 TEST(setup_text, missing_fields_take_fen_defaults) {
