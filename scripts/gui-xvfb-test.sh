@@ -369,6 +369,47 @@ else
   check "Undo names the side to move" wait_for 5 title_is "Corvane -White-to-Move-"
 fi
 
+# ---- a command given while a piece is held ends the drag ------------------------------------
+# The piece of square (file, rank) in shot $1 is the one of the start position.
+square_as_at_start() {
+  local x=$((6 + 69 * $2)) y=$((6 + 69 * (7 - $3)))
+  $IM/convert "$work/start.png" -crop "64x64+$x+$y" +repage "$work/square-start.png"
+  $IM/convert "$work/$1.png" -crop "64x64+$x+$y" +repage "$work/square-now.png"
+  [ "$($IM/compare -metric AE "$work/square-start.png" "$work/square-now.png" null: 2>&1)" = "0" ]
+}
+# Holds the piece of square (file $1, rank $2) over square ($3, $4), presses m, and lets the
+# button go while the engine searches the move that m asked for.
+hold_press_m_release() {
+  xdotool mousemove --window "$W" "$(sx "$1")" "$(sy "$2")" mousedown 1
+  xdotool mousemove --window "$W" $((($(sx "$1") + $(sx "$3")) / 2)) $((($(sy "$2") + $(sy "$4")) / 2))
+  xdotool mousemove --window "$W" "$(sx "$3")" "$(sy "$4")"
+  xdotool key m
+  wait_for 20 title_matches 'Computer Thinking' || fail "no search after m with a piece held"
+  xdotool mouseup 1
+}
+menu_item 1
+key t; xdotool key Down Down Down Return   # five seconds a move
+# Black's g8 knight held over f6 while the engine plays White's first move: no White move reaches
+# either square, so both look as at the start once the engine has moved.
+hold_press_m_release 6 7 5 5
+check "m with a piece held: the engine moves" \
+  wait_for 20 title_matches '^Corvane -Black-to-Move- Last Move: [^ ]+( \(Pondering Next Move\))?$'
+shot held_m
+check "... and the held piece is drawn on its square again" square_as_at_start held_m 6 7
+check "... and not where it was held" square_as_at_start held_m 5 5
+# The same while the engine ponders: White's a1 rook held over d5 while the engine plays Black.
+if wait_for 10 title_matches 'Pondering'; then
+  hold_press_m_release 0 0 3 4
+  check "m while pondering with a piece held: the engine moves" \
+    wait_for 20 title_matches '^Corvane -White-to-Move- Last Move: [^ ]+( \(Pondering Next Move\))?$'
+  shot held_m_pondering
+  check "... and the held piece is drawn on its square again" square_as_at_start held_m_pondering 0 0
+else
+  fail "no pondering after the engine's move"
+fi
+engine_done
+menu_item 1
+
 # ---- Escape, hint, autoplay, the two extra windows, quitting, standard output ---------------
 key Escape
 check "Escape does not quit" running
