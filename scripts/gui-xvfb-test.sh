@@ -317,6 +317,21 @@ check "a typed path exports the game there" grep -qx '\[Event: Chess Match \]' "
 stray=$(ls "$work/bin" "$work/run" | grep -vE '^(|/.*:|corvane-gui|game\.(sgf|pgn)|typed\.sgf|one\.pgn|whole path\.pgn|search\.par|score\.par|suite\.txt)$')
 check "typing leaves no other files" test -z "$stray"
 [ -z "$stray" ] || echo "other files: $stray"
+# Only "~" alone or "~/" names the home folder, and a backslash is a character of a name: both
+# of these names are in the program folder, which the dialogues list, not in the working folder.
+menu_item 2; type_name '~z.sgf'
+check "a name beginning with ~ (not ~/) is saved in the program folder" test -s "$work/bin/~z.sgf"
+menu_item 4; type_name '\y.pgn'
+check "a name beginning with a backslash is exported in the program folder" \
+  grep -qx '\[Event: Chess Match \]' "$work/bin/\\y.pgn"
+check "... and neither went to the working folder" \
+  test ! -e "$work/run/~z.sgf" -a ! -e "$work/run/\\y.pgn"
+menu_item 1
+check "New Game before loading ~z.sgf" wait_for 5 title_is "Corvane"
+menu_item 3; type_name '~z.sgf'
+board_like() { shot "$2"; same_shot "$1" "$2"; }
+check "Load Game takes ~z.sgf from the program folder" wait_for 5 board_like saved_board tilde_board
+rm -f "$work/bin/~z.sgf" "$work/bin/\\y.pgn"
 printf 'garbage that is no saved game' >"$work/bin/game.sgf"
 menu_item 3
 wait_for 10 dialog_shown && sleep 0.5; xdotool key Return; sleep 0.5

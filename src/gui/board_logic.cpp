@@ -1,6 +1,5 @@
 #include "gui/board_logic.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +7,7 @@
 
 #include "book/book.h"
 #include "control/control.h"
+#include "control/files.h"
 #include "control/game_rec.h"
 #include "control/settings.h"
 #include "control/xboard.h"
@@ -188,12 +188,9 @@ move choose_hint(game_rec& g) {
 
 namespace {
 
-bool is_separator(char c) { return c == '/' || c == '\\'; }
-
-// An absolute path: from the root, or with a drive letter.
-bool is_absolute(const std::string& path) {
-  return (!path.empty() && is_separator(path[0])) ||
-         (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':');
+// "~" alone or "~/...": a name in the home folder, which the chooser expands.
+bool names_home(const std::string& text) {
+  return !text.empty() && text[0] == '~' && (text.size() == 1 || is_path_separator(text[1]));
 }
 
 }  // namespace
@@ -204,15 +201,16 @@ chooser_name anchor_chooser_name(const std::string& directory, const std::string
   n.text = text;
   n.position = position;
   n.mark = mark;
-  if (text.empty() || text[0] == '~' || text.find('$') != std::string::npos) return n;
+  if (text.empty() || names_home(text)) return n;
   std::string prefix = directory;
-  if (prefix.empty() || !is_separator(prefix.back())) prefix += '/';
-  if (!is_absolute(text)) {
+  if (prefix.empty() || !is_path_separator(prefix.back())) prefix += '/';
+  if (!is_absolute_path(text)) {
     n.text = prefix + text;
     n.position += int(prefix.size());
     n.mark += int(prefix.size());
   }
-  const size_t last = n.text.find_last_of("/\\");
+  n.as_typed = n.text.find_first_of("~$") != std::string::npos;
+  const size_t last = last_path_separator(n.text);
   n.in_directory = n.text.compare(0, prefix.size(), prefix) == 0 && last == prefix.size() - 1;
   return n;
 }

@@ -90,13 +90,16 @@ move choose_hint(game_rec& g);
 
 // A name in the file chooser's name field, made absolute. A relative name is taken in the
 // chooser's directory, not in the working directory, with the cursor and the selection moved
-// along; a name beginning with ~ or holding $ is left for the chooser to expand. in_directory:
-// the name is that of a file straight inside directory.
+// along; only "~" alone or a name beginning with "~/" is left for the chooser to expand into the
+// home folder. in_directory: the name is that of a file straight inside directory. as_typed: the
+// name holds a ~ or a $, which the chooser would expand wherever it stands (a word after it
+// taken as a user's or a variable's name); such a name is to be taken as it stands.
 struct chooser_name {
   std::string text;
   int position = 0;
   int mark = 0;
   bool in_directory = false;
+  bool as_typed = false;
 };
 chooser_name anchor_chooser_name(const std::string& directory, const std::string& text,
                                  int position, int mark);

@@ -218,9 +218,7 @@ TEST(file_chooser, typed_names_are_anchored_in_the_listed_directory) {
       {"/tmp/run", "/tmp/runner/a", 13, 13, "/tmp/runner/a", 13, 13, false},
       {"/tmp/run", "/t", 2, 2, "/t", 2, 2, false},
       {"/", "x", 1, 1, "/x", 2, 2, true},
-      {"/tmp/run", "C:\\games\\a.sgf", 14, 14, "C:\\games\\a.sgf", 14, 14, false},
       {"/tmp/run", "~/a.sgf", 7, 7, "~/a.sgf", 7, 7, false},
-      {"/tmp/run", "$HOME/a", 7, 7, "$HOME/a", 7, 7, false},
       {"/tmp/run", "", 0, 0, "", 0, 0, false},
   };
   for (const row& r : rows) {
@@ -230,6 +228,46 @@ TEST(file_chooser, typed_names_are_anchored_in_the_listed_directory) {
     EXPECT_EQ(n.position, r.expect_position);
     EXPECT_EQ(n.mark, r.expect_mark);
     EXPECT_EQ(n.in_directory, r.in_directory);
+  }
+}
+
+// Only "~" alone or a name beginning with "~/" names the home folder, which the chooser expands;
+// any other relative name, one with a ~ or a $ in it or (except on Windows) a backslash, is in
+// the listed folder too. A name holding ~ or $ is taken as it stands, since the chooser would
+// expand them wherever they stand.
+TEST(file_chooser, only_a_leading_tilde_slash_names_the_home_folder) {
+  struct row {
+    const char* text;
+    const char* expect;
+    bool in_directory;
+    bool as_typed;
+  } rows[] = {
+      {"~", "~", false, false},
+      {"~/z.sgf", "~/z.sgf", false, false},
+      {"~z.sgf", "/prog/~z.sgf", true, true},
+      {"~root", "/prog/~root", true, true},
+      {"a~b/~", "/prog/a~b/~", false, true},
+      {"$HOME/a", "/prog/$HOME/a", false, true},
+      {"x$y.sgf", "/prog/x$y.sgf", true, true},
+      {"/tmp/~z.sgf", "/tmp/~z.sgf", false, true},
+#ifdef _WIN32
+      {"\\y.pgn", "\\y.pgn", false, false},
+      {"C:\\games\\a.sgf", "C:\\games\\a.sgf", false, false},
+      {"~\\z.sgf", "~\\z.sgf", false, false},
+#else
+      {"\\y.pgn", "/prog/\\y.pgn", true, false},
+      {"C:\\games\\a.sgf", "/prog/C:\\games\\a.sgf", true, false},
+      {"~\\z.sgf", "/prog/~\\z.sgf", true, true},
+#endif
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.text);
+    const int end = int(std::string(r.text).size());
+    const chooser_name n = anchor_chooser_name("/prog", r.text, end, end);
+    EXPECT_EQ(n.text, r.expect);
+    EXPECT_EQ(n.position, int(n.text.size()));
+    EXPECT_EQ(n.in_directory, r.in_directory);
+    EXPECT_EQ(n.as_typed, r.as_typed);
   }
 }
 
