@@ -340,6 +340,44 @@ xdotool key Return; wait_for 5 no_dialog
 shot after_bad
 check "a refused load leaves the board" same_shot saved_board after_bad
 
+# ---- an alert naming a long file stays on the screen ---------------------------------------
+# The visible window that is neither the board nor the file dialogue, and its place and size.
+alert_window() {
+  local w
+  for w in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
+    [ "$w" = "$W" ] && continue
+    xdotool getwindowgeometry "$w" | grep -q "Geometry: 1280x1024" && continue
+    [[ "$(xdotool getwindowname "$w")" =~ ^(Save\ Game|Load\ Game|Export\ PGN)$ ]] && continue
+    echo "$w"; return 0
+  done
+  return 1
+}
+# Saves the game under the name $1 in a folder that does not exist: the alert that says so, with
+# its reason after the name and its Close button, lies wholly on the 1280x1024 screen.
+long_name_alert_fits() {
+  menu_item 2
+  # The dialogue takes the keys once it is shown: it has its name field ready before it returns
+  # to the event loop, which then reads them.
+  wait_for 10 visible_named '^Save Game$' || { fail "no Save Game dialogue"; return; }
+  xdotool type --delay 2 "$1"
+  xdotool key Return
+  wait_for 20 alert_window >/dev/null || { fail "no alert for a name of ${#1} characters"; return; }
+  local a x y w h
+  a=$(alert_window)
+  read -r x y < <(xdotool getwindowgeometry "$a" | sed -n 's/.*Position: \([-0-9]*\),\([-0-9]*\).*/\1 \2/p')
+  read -r w h < <(xdotool getwindowgeometry "$a" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+  check "the alert for a name of ${#1} characters lies on the screen (${w}x${h} at $x,$y)" \
+    test "$x" -ge 0 -a "$y" -ge 0 -a $((x + w)) -le 1280 -a $((y + h)) -le 1024
+  xdotool key Return
+  wait_for 10 no_dialog || fail "the alert stayed open"
+}
+long=$work/none/
+while ((${#long} < 246)); do long+=k; done
+long_name_alert_fits "$long.sgf"
+long=$work/none
+while ((${#long} < 4030)); do long+=/$(printf 'k%.0s' $(seq 200)); done
+long_name_alert_fits "${long:0:4036}.sgf"
+
 # ---- export ----------------------------------------------------------------------------
 menu_item 4; accept_default
 check "export written" test -s "$work/bin/game.pgn"

@@ -215,6 +215,89 @@ chooser_name anchor_chooser_name(const std::string& directory, const std::string
   return n;
 }
 
+namespace {
+
+// Characters of a UTF-8 text (a byte that continues a character is not counted).
+bool continues_character(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
+
+size_t characters(const std::string& s) {
+  size_t n = 0;
+  for (char c : s) n += continues_character(c) ? 0 : 1;
+  return n;
+}
+
+// The byte offset of character k of s (s.size() when s has no more).
+size_t character_offset(const std::string& s, size_t k) {
+  size_t i = 0;
+  for (; i < s.size(); i++)
+    if (!continues_character(s[i]) && k-- == 0) break;
+  return i;
+}
+
+// A word longer than the limit: its start and its end around "...".
+std::string shortened_word(const std::string& word) {
+  const size_t n = characters(word);
+  if (n <= MESSAGE_WORD_LIMIT) return word;
+  const size_t keep = (MESSAGE_WORD_LIMIT - 3) / 2;
+  return word.substr(0, character_offset(word, keep)) + "..." +
+         word.substr(character_offset(word, n - keep));
+}
+
+// One line of the text (no line break in it) broken into lines of at most MESSAGE_COLUMNS
+// characters.
+void wrap_line(const std::string& line, std::string* out) {
+  std::string current;
+  size_t current_n = 0;
+  size_t start = 0;
+  while (start <= line.size()) {
+    size_t end = line.find(' ', start);
+    if (end == std::string::npos) end = line.size();
+    std::string word = shortened_word(line.substr(start, end - start));
+    size_t n = characters(word);
+    if (current_n > 0 && current_n + 1 + n > MESSAGE_COLUMNS) {
+      *out += current + "\n";
+      current.clear();
+      current_n = 0;
+    } else if (current_n > 0) {
+      current += ' ';
+      current_n++;
+    }
+    // A word longer than a line fills lines of its own.
+    while (current_n + n > MESSAGE_COLUMNS) {
+      const size_t cut = character_offset(word, MESSAGE_COLUMNS - current_n);
+      *out += current + word.substr(0, cut) + "\n";
+      word.erase(0, cut);
+      n = characters(word);
+      current.clear();
+      current_n = 0;
+    }
+    current += word;
+    current_n += n;
+    start = end + 1;
+  }
+  *out += current;
+}
+
+}  // namespace
+
+std::string readable_message(const std::string& text) {
+  std::string wrapped;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = text.find('\n', start);
+    wrap_line(text.substr(start, end == std::string::npos ? std::string::npos : end - start), &wrapped);
+    if (end == std::string::npos) break;
+    wrapped += '\n';
+    start = end + 1;
+  }
+  std::string out;
+  for (char c : wrapped) {
+    out += c;
+    if (c == '@') out += '@';
+  }
+  return out;
+}
+
 std::string export_text(const game_rec& g) {
   const bool human_white = g.p_side == WHITE;
   const std::string result = g.game_over ? std::string(g.result_text) : " adjourned";

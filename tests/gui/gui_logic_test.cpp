@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -269,6 +271,71 @@ TEST(file_chooser, only_a_leading_tilde_slash_names_the_home_folder) {
     EXPECT_EQ(n.in_directory, r.in_directory);
     EXPECT_EQ(n.as_typed, r.as_typed);
   }
+}
+
+// The lines of a message, split at its line breaks.
+std::vector<std::string> message_lines(const std::string& text) {
+  std::vector<std::string> lines(1);
+  for (char c : text) {
+    if (c == '\n')
+      lines.emplace_back();
+    else
+      lines.back() += c;
+  }
+  return lines;
+}
+
+// An alert naming a long file keeps to lines of a message box's width and shows the reason after
+// the name whole; the longest names keep their start and end; '@' is doubled, which the box draws
+// as one; text without a long line is left as it is.
+TEST(message_text, long_names_are_wrapped_and_shortened) {
+  const std::string reason = ": No such file or directory";
+  struct row {
+    std::string name;
+    size_t most_lines;
+    bool shortened;
+  } rows[] = {
+      {"/tmp/none/" + std::string(240, 'k') + ".sgf", 6, false},
+      {"/tmp/none/" + std::string(4026, 'k') + ".sgf", 9, true},
+      {"/tmp/" + std::string(30, 'a') + " " + std::string(100, 'b') + "/\xc3\xa9\xc3\xa9" +
+           std::string(200, 'c'), 8, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name.size());
+    const std::string text = "The game was not saved: cannot create " + r.name + reason;
+    const std::string shown = readable_message(text);
+    const std::vector<std::string> lines = message_lines(shown);
+    EXPECT_LE(lines.size(), r.most_lines);
+    size_t longest = 0;
+    for (const std::string& line : lines) {
+      size_t n = 0;
+      for (char c : line) n += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+      longest = std::max(longest, n);
+      // No character is cut in two.
+      EXPECT_FALSE(!line.empty() && (static_cast<unsigned char>(line[0]) & 0xc0) == 0x80) << line;
+    }
+    EXPECT_LE(longest, size_t(MESSAGE_COLUMNS));
+    EXPECT_EQ(shown.compare(shown.size() - std::strlen("directory"), std::string::npos, "directory"), 0);
+    EXPECT_NE(shown.find("or directory"), std::string::npos);
+    std::string joined;
+    for (const std::string& line : lines) joined += line;
+    if (r.shortened) {
+      EXPECT_NE(joined.find("/tmp/none/kkk"), std::string::npos);
+      EXPECT_NE(joined.find("kkk...kkk"), std::string::npos);
+      EXPECT_NE(joined.find("kkk.sgf:"), std::string::npos);
+    } else {
+      // Only breaks were added, in place of spaces or inside words.
+      std::string plain;
+      for (char c : text) plain += c == ' ' ? "" : std::string(1, c);
+      std::string shown_plain;
+      for (char c : joined) shown_plain += c == ' ' ? "" : std::string(1, c);
+      EXPECT_EQ(shown_plain, plain);
+    }
+  }
+  EXPECT_EQ(readable_message("The game was not loaded: cannot open a@b.sgf: No such file"),
+            "The game was not loaded: cannot open a@@b.sgf: No such file");
+  EXPECT_EQ(readable_message("two\nlines  kept"), "two\nlines  kept");
+  EXPECT_EQ(readable_message(""), "");
 }
 
 TEST_F(logic, title_after_move_shows_check_mate_and_autoplay) {
