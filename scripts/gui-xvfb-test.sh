@@ -317,6 +317,21 @@ check "a typed path exports the game there" grep -qx '\[Event: Chess Match \]' "
 stray=$(ls "$work/bin" "$work/run" | grep -vE '^(|/.*:|corvane-gui|game\.(sgf|pgn)|typed\.sgf|one\.pgn|whole path\.pgn|search\.par|score\.par|suite\.txt)$')
 check "typing leaves no other files" test -z "$stray"
 [ -z "$stray" ] || echo "other files: $stray"
+# Only "~" alone or "~/" names the home folder, and a backslash is a character of a name: both
+# of these names are in the program folder, which the dialogues list, not in the working folder.
+menu_item 2; type_name '~z.sgf'
+check "a name beginning with ~ (not ~/) is saved in the program folder" test -s "$work/bin/~z.sgf"
+menu_item 4; type_name '\y.pgn'
+check "a name beginning with a backslash is exported in the program folder" \
+  grep -qx '\[Event: Chess Match \]' "$work/bin/\\y.pgn"
+check "... and neither went to the working folder" \
+  test ! -e "$work/run/~z.sgf" -a ! -e "$work/run/\\y.pgn"
+menu_item 1
+check "New Game before loading ~z.sgf" wait_for 5 title_is "Corvane"
+menu_item 3; type_name '~z.sgf'
+board_like() { shot "$2"; same_shot "$1" "$2"; }
+check "Load Game takes ~z.sgf from the program folder" wait_for 5 board_like saved_board tilde_board
+rm -f "$work/bin/~z.sgf" "$work/bin/\\y.pgn"
 printf 'garbage that is no saved game' >"$work/bin/game.sgf"
 menu_item 3
 wait_for 10 dialog_shown && sleep 0.5; xdotool key Return; sleep 0.5
@@ -324,6 +339,44 @@ check "a damaged file is refused with an alert" wait_for 5 dialog_shown
 xdotool key Return; wait_for 5 no_dialog
 shot after_bad
 check "a refused load leaves the board" same_shot saved_board after_bad
+
+# ---- an alert naming a long file stays on the screen ---------------------------------------
+# The visible window that is neither the board nor the file dialogue, and its place and size.
+alert_window() {
+  local w
+  for w in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
+    [ "$w" = "$W" ] && continue
+    xdotool getwindowgeometry "$w" | grep -q "Geometry: 1280x1024" && continue
+    [[ "$(xdotool getwindowname "$w")" =~ ^(Save\ Game|Load\ Game|Export\ PGN)$ ]] && continue
+    echo "$w"; return 0
+  done
+  return 1
+}
+# Saves the game under the name $1 in a folder that does not exist: the alert that says so, with
+# its reason after the name and its Close button, lies wholly on the 1280x1024 screen.
+long_name_alert_fits() {
+  menu_item 2
+  # The dialogue takes the keys once it is shown: it has its name field ready before it returns
+  # to the event loop, which then reads them.
+  wait_for 10 visible_named '^Save Game$' || { fail "no Save Game dialogue"; return; }
+  xdotool type --delay 2 "$1"
+  xdotool key Return
+  wait_for 20 alert_window >/dev/null || { fail "no alert for a name of ${#1} characters"; return; }
+  local a x y w h
+  a=$(alert_window)
+  read -r x y < <(xdotool getwindowgeometry "$a" | sed -n 's/.*Position: \([-0-9]*\),\([-0-9]*\).*/\1 \2/p')
+  read -r w h < <(xdotool getwindowgeometry "$a" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+  check "the alert for a name of ${#1} characters lies on the screen (${w}x${h} at $x,$y)" \
+    test "$x" -ge 0 -a "$y" -ge 0 -a $((x + w)) -le 1280 -a $((y + h)) -le 1024
+  xdotool key Return
+  wait_for 10 no_dialog || fail "the alert stayed open"
+}
+long=$work/none/
+while ((${#long} < 246)); do long+=k; done
+long_name_alert_fits "$long.sgf"
+long=$work/none
+while ((${#long} < 4030)); do long+=/$(printf 'k%.0s' $(seq 200)); done
+long_name_alert_fits "${long:0:4036}.sgf"
 
 # ---- export ----------------------------------------------------------------------------
 menu_item 4; accept_default
@@ -368,6 +421,47 @@ else
   key u
   check "Undo names the side to move" wait_for 5 title_is "Corvane -White-to-Move-"
 fi
+
+# ---- a command given while a piece is held ends the drag ------------------------------------
+# The piece of square (file, rank) in shot $1 is the one of the start position.
+square_as_at_start() {
+  local x=$((6 + 69 * $2)) y=$((6 + 69 * (7 - $3)))
+  $IM/convert "$work/start.png" -crop "64x64+$x+$y" +repage "$work/square-start.png"
+  $IM/convert "$work/$1.png" -crop "64x64+$x+$y" +repage "$work/square-now.png"
+  [ "$($IM/compare -metric AE "$work/square-start.png" "$work/square-now.png" null: 2>&1)" = "0" ]
+}
+# Holds the piece of square (file $1, rank $2) over square ($3, $4), presses m, and lets the
+# button go while the engine searches the move that m asked for.
+hold_press_m_release() {
+  xdotool mousemove --window "$W" "$(sx "$1")" "$(sy "$2")" mousedown 1
+  xdotool mousemove --window "$W" $((($(sx "$1") + $(sx "$3")) / 2)) $((($(sy "$2") + $(sy "$4")) / 2))
+  xdotool mousemove --window "$W" "$(sx "$3")" "$(sy "$4")"
+  xdotool key m
+  wait_for 20 title_matches 'Computer Thinking' || fail "no search after m with a piece held"
+  xdotool mouseup 1
+}
+menu_item 1
+key t; xdotool key Down Down Down Return   # five seconds a move
+# Black's g8 knight held over f6 while the engine plays White's first move: no White move reaches
+# either square, so both look as at the start once the engine has moved.
+hold_press_m_release 6 7 5 5
+check "m with a piece held: the engine moves" \
+  wait_for 20 title_matches '^Corvane -Black-to-Move- Last Move: [^ ]+( \(Pondering Next Move\))?$'
+shot held_m
+check "... and the held piece is drawn on its square again" square_as_at_start held_m 6 7
+check "... and not where it was held" square_as_at_start held_m 5 5
+# The same while the engine ponders: White's a1 rook held over d5 while the engine plays Black.
+if wait_for 10 title_matches 'Pondering'; then
+  hold_press_m_release 0 0 3 4
+  check "m while pondering with a piece held: the engine moves" \
+    wait_for 20 title_matches '^Corvane -White-to-Move- Last Move: [^ ]+( \(Pondering Next Move\))?$'
+  shot held_m_pondering
+  check "... and the held piece is drawn on its square again" square_as_at_start held_m_pondering 0 0
+else
+  fail "no pondering after the engine's move"
+fi
+engine_done
+menu_item 1
 
 # ---- Escape, hint, autoplay, the two extra windows, quitting, standard output ---------------
 key Escape

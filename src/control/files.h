@@ -92,6 +92,15 @@ settings_status find_settings_file(const std::string& in_program_folder,
 // absolute name).
 bool same_file(const std::string& a, const std::string& b);
 
+// A character that ends a folder's name in a path: '/', and on Windows the backslash as well;
+// elsewhere a backslash is a character of names like any other.
+bool is_path_separator(char c);
+// The place of the last such character in path, or std::string::npos.
+std::string::size_type last_path_separator(const std::string& path);
+// A path that names its file without the working folder: from the root (on Windows also one
+// that starts with a drive, "c:").
+bool is_absolute_path(const std::string& path);
+
 // Reads a settings file one character at a time. A read error ends the input as its end does,
 // without an exception, and reading stops after limit characters, so that a file that never
 // ends (a link to a device) cannot hold start-up. Counts the lines, for messages.

@@ -32,7 +32,7 @@ void set_program_directory(const char* argv0) {
   if (!argv0) return;
   const char* cut = nullptr;
   for (const char* c = argv0; *c; ++c)
-    if (*c == '/' || *c == '\\') cut = c;
+    if (is_path_separator(*c)) cut = c;
   if (!cut) return;
   if (cut == argv0) {
     std::strcpy(exec_path, "./");

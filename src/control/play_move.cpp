@@ -20,6 +20,15 @@ constexpr float MOVES_OTHERWISE = 40.0f;
 constexpr float MAX_SHARE = 0.5f;  // largest share of the clock for one move
 constexpr float LAG_RESERVE = float(LAG_RESERVE_CS);  // centiseconds per move for the lag
 
+// A share of a clock as whole centiseconds: cut to the range of an int, so that a clock longer
+// than an int holds (a time control's base added at every control, or an interface's clock)
+// gives the longest search instead of a wrapped one. NaN gives the shortest.
+int whole_cs(double cs) {
+  if (!(cs > 1.0)) return 1;
+  if (cs >= 2147483647.0) return INT32_MAX;
+  return static_cast<int>(cs);
+}
+
 // Ends the game with a result line: printed, kept in result_text and written to the log.
 void end_game(const char* text) {
   game.game_over = 1;
@@ -54,22 +63,22 @@ int time_target(float tl) {
   }
   int t;
   if (game.mttc == 0)
-    t = xboard ? static_cast<int>(tl / n) : static_cast<int>(tl);
+    t = xboard ? whole_cs(tl / n) : whole_cs(tl);
   else if (game.mttc < n)
-    t = static_cast<int>(tl / static_cast<float>(game.mttc + 1));
+    t = whole_cs(tl / static_cast<float>(game.mttc + 1));
   else
-    t = static_cast<int>(tl / n);
+    t = whole_cs(tl / n);
   if constexpr (learning_form) {
     // The increment is spent as well, as far as the clock can carry it.
     if (!(game.mttc == 0 && !xboard)) {
       const double inc = game.inc;
       if (static_cast<double>(tl) > 6.0 * inc * 100.0)
-        t += static_cast<int>(100 * game.inc);
+        t = whole_cs(double(t) + static_cast<int>(100 * game.inc));
       else if (static_cast<double>(tl) > 3.0 * inc * 100.0)
-        t += static_cast<int>(50 * game.inc);
+        t = whole_cs(double(t) + static_cast<int>(50 * game.inc));
     }
   }
-  if (!(game.mttc == 0 && !xboard) && t > tl * MAX_SHARE) t = static_cast<int>(tl * MAX_SHARE);
+  if (!(game.mttc == 0 && !xboard) && t > tl * MAX_SHARE) t = whole_cs(tl * MAX_SHARE);
   return t > 1 ? t : 1;
 }
 

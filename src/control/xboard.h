@@ -30,6 +30,12 @@ int interface_keeps_clocks();
 // draw rule of its own goes on: the interface alone ends games.
 void engine_takes_side();
 
+// The longest base time of a time control, in minutes, and the most seconds that `level` takes
+// after the minutes (minutes:seconds). Every door that sets a base (`level`, the window's time
+// control, a loaded saved game) keeps to them, so that a full clock of centiseconds fits an int.
+constexpr double MAX_BASE_MINUTES = 100000.0;
+constexpr double MAX_BASE_EXTRA_SECONDS = 1.0e6;
+
 // The BASE argument of `level`, minutes or minutes:seconds written in decimal (text after them is
 // ignored), in seconds; -1 when it is no time.
 double level_base_seconds(const char* word);

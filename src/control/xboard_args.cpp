@@ -15,12 +15,12 @@
 double level_base_seconds(const char* word) {
   double minutes = 0.0;
   const size_t n = read_decimal(word, &minutes);
-  if (n == 0 || !std::isfinite(minutes) || minutes < 0.0 || minutes > 100000.0) return -1.0;
+  if (n == 0 || !std::isfinite(minutes) || minutes < 0.0 || minutes > MAX_BASE_MINUTES) return -1.0;
   double seconds = minutes * 60.0;
   if (word[n] == ':') {
     double extra = 0.0;
     if (read_decimal(word + n + 1, &extra) == 0 || !std::isfinite(extra) || extra < 0.0 ||
-        extra > 1.0e6)
+        extra > MAX_BASE_EXTRA_SECONDS)
       return -1.0;
     seconds += extra;
   }

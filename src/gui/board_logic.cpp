@@ -1,6 +1,5 @@
 #include "gui/board_logic.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -8,9 +7,11 @@
 
 #include "book/book.h"
 #include "control/control.h"
+#include "control/files.h"
 #include "control/game_rec.h"
 #include "control/numbers.h"
 #include "control/settings.h"
+#include "control/xboard.h"
 
 const int bsizes[9][5] = {
     {108, 118, 9, 953, 10}, {95, 105, 8, 848, 9}, {80, 88, 7, 711, 8},
@@ -117,9 +118,10 @@ std::string apply_time_control(const char* text, game_rec& g) {
   float moves = -1, base = -1, increment = -1;
   float* const numbers[] = {&moves, &base, &increment};
   read_numbers(text ? text : "", numbers, 3);
-  // Numbers beyond what the clocks can hold are refused like missing ones.
+  // Numbers beyond what the clocks can hold are refused like missing ones; the base keeps to the
+  // limit of `level`.
   if (std::isfinite(moves) && moves > -1 && moves < 1e6f) g.mttc = int(moves);
-  if (std::isfinite(base) && base > 0 && base < 1e6f) g.base = base * 60;
+  if (std::isfinite(base) && base > 0 && base <= MAX_BASE_MINUTES) g.base = base * 60;
   if (std::isfinite(increment) && increment > -1 && increment < 1e6f) g.inc = float(int(increment));
   char message[200];
   std::snprintf(message, sizeof message,
@@ -206,12 +208,9 @@ move choose_hint(game_rec& g) {
 
 namespace {
 
-bool is_separator(char c) { return c == '/' || c == '\\'; }
-
-// An absolute path: from the root, or with a drive letter.
-bool is_absolute(const std::string& path) {
-  return (!path.empty() && is_separator(path[0])) ||
-         (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':');
+// "~" alone or "~/...": a name in the home folder, which the chooser expands.
+bool names_home(const std::string& text) {
+  return !text.empty() && text[0] == '~' && (text.size() == 1 || is_path_separator(text[1]));
 }
 
 }  // namespace
@@ -222,17 +221,101 @@ chooser_name anchor_chooser_name(const std::string& directory, const std::string
   n.text = text;
   n.position = position;
   n.mark = mark;
-  if (text.empty() || text[0] == '~' || text.find('$') != std::string::npos) return n;
+  if (text.empty() || names_home(text)) return n;
   std::string prefix = directory;
-  if (prefix.empty() || !is_separator(prefix.back())) prefix += '/';
-  if (!is_absolute(text)) {
+  if (prefix.empty() || !is_path_separator(prefix.back())) prefix += '/';
+  if (!is_absolute_path(text)) {
     n.text = prefix + text;
     n.position += int(prefix.size());
     n.mark += int(prefix.size());
   }
-  const size_t last = n.text.find_last_of("/\\");
+  n.as_typed = n.text.find_first_of("~$") != std::string::npos;
+  const size_t last = last_path_separator(n.text);
   n.in_directory = n.text.compare(0, prefix.size(), prefix) == 0 && last == prefix.size() - 1;
   return n;
+}
+
+namespace {
+
+// Characters of a UTF-8 text (a byte that continues a character is not counted).
+bool continues_character(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
+
+size_t characters(const std::string& s) {
+  size_t n = 0;
+  for (char c : s) n += continues_character(c) ? 0 : 1;
+  return n;
+}
+
+// The byte offset of character k of s (s.size() when s has no more).
+size_t character_offset(const std::string& s, size_t k) {
+  size_t i = 0;
+  for (; i < s.size(); i++)
+    if (!continues_character(s[i]) && k-- == 0) break;
+  return i;
+}
+
+// A word longer than the limit: its start and its end around "...".
+std::string shortened_word(const std::string& word) {
+  const size_t n = characters(word);
+  if (n <= MESSAGE_WORD_LIMIT) return word;
+  const size_t keep = (MESSAGE_WORD_LIMIT - 3) / 2;
+  return word.substr(0, character_offset(word, keep)) + "..." +
+         word.substr(character_offset(word, n - keep));
+}
+
+// One line of the text (no line break in it) broken into lines of at most MESSAGE_COLUMNS
+// characters.
+void wrap_line(const std::string& line, std::string* out) {
+  std::string current;
+  size_t current_n = 0;
+  size_t start = 0;
+  while (start <= line.size()) {
+    size_t end = line.find(' ', start);
+    if (end == std::string::npos) end = line.size();
+    std::string word = shortened_word(line.substr(start, end - start));
+    size_t n = characters(word);
+    if (current_n > 0 && current_n + 1 + n > MESSAGE_COLUMNS) {
+      *out += current + "\n";
+      current.clear();
+      current_n = 0;
+    } else if (current_n > 0) {
+      current += ' ';
+      current_n++;
+    }
+    // A word longer than a line fills lines of its own.
+    while (current_n + n > MESSAGE_COLUMNS) {
+      const size_t cut = character_offset(word, MESSAGE_COLUMNS - current_n);
+      *out += current + word.substr(0, cut) + "\n";
+      word.erase(0, cut);
+      n = characters(word);
+      current.clear();
+      current_n = 0;
+    }
+    current += word;
+    current_n += n;
+    start = end + 1;
+  }
+  *out += current;
+}
+
+}  // namespace
+
+std::string readable_message(const std::string& text) {
+  std::string wrapped;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = text.find('\n', start);
+    wrap_line(text.substr(start, end == std::string::npos ? std::string::npos : end - start), &wrapped);
+    if (end == std::string::npos) break;
+    wrapped += '\n';
+    start = end + 1;
+  }
+  std::string out;
+  for (char c : wrapped) {
+    out += c;
+    if (c == '@') out += '@';
+  }
+  return out;
 }
 
 std::string export_text(const game_rec& g) {

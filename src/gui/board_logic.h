@@ -90,16 +90,28 @@ move choose_hint(game_rec& g);
 
 // A name in the file chooser's name field, made absolute. A relative name is taken in the
 // chooser's directory, not in the working directory, with the cursor and the selection moved
-// along; a name beginning with ~ or holding $ is left for the chooser to expand. in_directory:
-// the name is that of a file straight inside directory.
+// along; only "~" alone or a name beginning with "~/" is left for the chooser to expand into the
+// home folder. in_directory: the name is that of a file straight inside directory. as_typed: the
+// name holds a ~ or a $, which the chooser would expand wherever it stands (a word after it
+// taken as a user's or a variable's name); such a name is to be taken as it stands.
 struct chooser_name {
   std::string text;
   int position = 0;
   int mark = 0;
   bool in_directory = false;
+  bool as_typed = false;
 };
 chooser_name anchor_chooser_name(const std::string& directory, const std::string& text,
                                  int position, int mark);
+
+// A message with a text of the user's (a file name) made fit for the window's message boxes, which
+// grow with the longest line of their text and take an '@' for the start of a symbol: lines of
+// at most MESSAGE_COLUMNS characters, broken between words, or inside a word longer than a line;
+// a word of more than MESSAGE_WORD_LIMIT characters keeps its start and its end around "...";
+// every '@' doubled, which the box draws as one. So the box, the reason after a long name, and
+// its button stay on the screen.
+enum { MESSAGE_COLUMNS = 60, MESSAGE_WORD_LIMIT = 6 * MESSAGE_COLUMNS };
+std::string readable_message(const std::string& text);
 
 // The exported game: four tag lines, the result line, an empty line, the numbered moves (a line
 // break after every eighth half-move) and the result again with a line end.

@@ -107,7 +107,19 @@ int Board::drop_piece(int square) {
   return 1;
 }
 
+// A command given while the button holds a piece (a key, a menu) ends the drag without a move:
+// the command may play, take back or replace the moves of the board the piece was taken from, or
+// run the engine, whose search takes the release. The piece is drawn on its square again, and
+// the release that follows makes no move.
+void Board::end_drag() {
+  if (drag_square < 0 && !grabbed_) return;
+  grabbed_ = 0;
+  drag_square = -1;
+  redraw();
+}
+
 int Board::popup_menu(const Fl_Menu_Item* items, int x, int y) {
+  end_drag();
   sync_menu_marks();
   const Fl_Menu_Item* m = items->popup(x, y);
   if (!m) return 0;
@@ -118,6 +130,7 @@ int Board::popup_menu(const Fl_Menu_Item* items, int x, int y) {
 int Board::run_shortcut(const Fl_Menu_Item* items) {
   const Fl_Menu_Item* m = items->test_shortcut();
   if (m) {
+    end_drag();
     m->do_callback(this, const_cast<Fl_Menu_Item*>(m));
     return 1;
   }

@@ -33,6 +33,7 @@ class Board : public Fl_Double_Window {
 
  private:
   void draw_piece(int square, int x, int y);
+  void end_drag();
   int popup_menu(const struct Fl_Menu_Item* items, int x, int y);
   int run_shortcut(const struct Fl_Menu_Item* items);
   int grabbed_ = 0;  // the current press grabbed a piece

@@ -6,14 +6,21 @@
 // a handler of ours in front of the chooser's: a relative name is anchored in the listed
 // directory with the cursor where it was, and the chooser's own handler (completion, and on
 // Enter the change of directory or the choice) runs only for a name straight inside the listed
-// directory, or on Enter.
+// directory, or on Enter. The chooser also expands a ~ or a $ wherever it stands in the name (the
+// word after it taken as a user's or a variable's name) and then selects the whole field, so a
+// name that holds one, other than the home folder's "~" or "~/...", never reaches its handler:
+// Enter takes such a name as it stands.
 #include "gui/file_dialog.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_File_Input.H>
 #include <FL/Fl_Group.H>
+#include <FL/filename.H>
+#include <FL/fl_ask.H>
+#include <FL/fl_utf8.h>
 
+#include "control/files.h"
 #include "gui/board_logic.h"
 
 namespace {
@@ -33,6 +40,20 @@ Fl_File_Input* find_name_field(Fl_Group* group) {
   return nullptr;
 }
 
+// Enter on a name the chooser is not to see, done as the chooser does it: a folder is listed, and
+// a file is chosen (for Load Game, one that exists).
+void take_name_as_typed(const std::string& path) {
+  if (fl_filename_isdir(path.c_str())) {
+    chooser->directory(path.c_str());
+    return;
+  }
+  if (!(chooser->type() & Fl_File_Chooser::CREATE) && fl_access(path.c_str(), 0) != 0) {
+    fl_alert("%s", Fl_File_Chooser::existing_file_label);
+    return;
+  }
+  chooser->hide();
+}
+
 void typed_name_cb(Fl_Widget* w, void* data) {
   Fl_File_Input* in = static_cast<Fl_File_Input*>(w);
   const char* dir = chooser->directory();
@@ -45,6 +66,10 @@ void typed_name_cb(Fl_Widget* w, void* data) {
   const int key = Fl::event_key();
   const bool enter = (Fl::event() == FL_KEYBOARD || Fl::event() == FL_SHORTCUT) &&
                      (key == FL_Enter || key == FL_KP_Enter);
+  if (n.as_typed) {
+    if (enter) take_name_as_typed(n.text);
+    return;
+  }
   if (enter || n.in_directory) chooser_name_cb(w, data);
 }
 
@@ -65,7 +90,7 @@ Fl_File_Chooser* the_chooser(const char* directory, const char* pattern, int typ
 }  // namespace
 
 std::string choose_file(const char* title, const char* pattern, const std::string& start, bool create) {
-  const size_t slash = start.find_last_of("/\\");
+  const size_t slash = last_path_separator(start);
   const std::string directory = slash == std::string::npos ? "." : start.substr(0, slash + 1);
   const int type = create ? Fl_File_Chooser::CREATE : Fl_File_Chooser::SINGLE;
   Fl_File_Chooser* fc = the_chooser(directory.c_str(), pattern, type, title);

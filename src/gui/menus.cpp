@@ -265,7 +265,8 @@ void savegame_cb(Fl_Widget*, void*) {
   const std::string file = choose_file("Save Game", "*.sgf", in_program_directory("game.sgf"), true);
   if (file.empty()) return;
   std::string error;
-  if (!save_game_file(file.c_str(), &error)) fl_alert("The game was not saved: %s", error.c_str());
+  if (!save_game_file(file.c_str(), &error))
+    fl_alert("%s", readable_message("The game was not saved: " + error).c_str());
 }
 
 void loadgame_cb(Fl_Widget* w, void*) {
@@ -276,7 +277,7 @@ void loadgame_cb(Fl_Widget* w, void*) {
   std::string error;
   clear_ponder_state();
   if (!load_game_file(file.c_str(), &error)) {
-    fl_alert("The game was not loaded: %s", error.c_str());
+    fl_alert("%s", readable_message("The game was not loaded: " + error).c_str());
     return;
   }
   b->set_title(TITLE_NORMAL);
@@ -288,7 +289,7 @@ void exportpgn_cb(Fl_Widget*, void*) {
   if (file.empty()) return;
   std::string error;
   if (!export_game_file(file.c_str(), export_text(game), &error))
-    fl_alert("The game was not exported: %s", error.c_str());
+    fl_alert("%s", readable_message("The game was not exported: " + error).c_str());
 }
 
 }  // namespace

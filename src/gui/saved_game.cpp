@@ -199,6 +199,12 @@ int load_saved_game(const uint8_t* data, size_t size, std::string* error) {
   if (!in_range(f[0], 0, 1e6f) || !in_range(f[1], 0, 1e8f) || !in_range(f[2], -1e9f, 1e9f) ||
       !in_range(f[3], -1e9f, 1e9f))
     return fail("damaged saved game");
+  // The window's limit (earlier windows took bases up to a million minutes).
+  if (f[1] > 60.0 * MAX_BASE_MINUTES) {
+    *error = "the saved time control's base is over " + std::to_string(int(MAX_BASE_MINUTES)) +
+             " minutes";
+    return 0;
+  }
   if (side != 'w' && side != 'b') return fail("damaged saved game");
 
   // Set up and replay in a record of our own; the set-up also writes the castling masks, which

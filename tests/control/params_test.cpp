@@ -31,7 +31,13 @@ TEST(program_directory, is_the_path_up_to_its_last_separator) {
   const dir_case cases[] = {
       {"corvane", "", ""},
       {"/usr/games/corvane", "/usr/games/", ""},
+#ifdef _WIN32
       {"D:\\games\\corvane.exe", "D:\\games\\", ""},
+#else
+      // A backslash is a character of the name here: the program stands in the working folder.
+      {"D:\\games\\corvane.exe", "", ""},
+      {"/usr/games\\x/corvane", "/usr/games\\x/", ""},
+#endif
       {"/corvane", "./", ""},
       {"./corvane", "./", ""},
       {"bin/x/", "bin/x/", ""},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "control/control.h"
@@ -68,6 +69,26 @@ TEST_F(move_maker, time_target_follows_the_time_control) {
     SCOPED_TRACE(c.mttc);
     xboard = c.xb;
     ponder_flag = c.ponder;
+    game.mttc = c.mttc;
+    game.inc = c.inc;
+    EXPECT_EQ(time_target(c.clock), c.target);
+  }
+}
+
+// A clock longer than an int holds (a console control's base added at every control, or an old
+// window's base of 360000 minutes) gives the longest search the clock allows, never a wrapped one.
+TEST_F(move_maker, a_clock_beyond_an_int_gives_the_longest_target) {
+  struct target_case { int xb; int mttc; float inc; float clock; int target; };
+  const target_case cases[] = {
+      {0, 0, 0, 2.16e9f, INT32_MAX},    // the console's whole clock
+      {0, 1, 0, 1.0e10f, INT32_MAX},    // half of it, one move to the control
+      {1, 0, 0, 1.0e11f, INT32_MAX},    // a share of an interface's clock
+      {1, 0, 3600, 1.0e11f, INT32_MAX},
+      {0, 0, 0, 6.0e8f, 600000000},     // the longest base that `level` takes: as it is
+  };
+  for (const target_case& c : cases) {
+    SCOPED_TRACE(c.clock);
+    xboard = c.xb;
     game.mttc = c.mttc;
     game.inc = c.inc;
     EXPECT_EQ(time_target(c.clock), c.target);

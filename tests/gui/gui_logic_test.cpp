@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -217,9 +220,7 @@ TEST(file_chooser, typed_names_are_anchored_in_the_listed_directory) {
       {"/tmp/run", "/tmp/runner/a", 13, 13, "/tmp/runner/a", 13, 13, false},
       {"/tmp/run", "/t", 2, 2, "/t", 2, 2, false},
       {"/", "x", 1, 1, "/x", 2, 2, true},
-      {"/tmp/run", "C:\\games\\a.sgf", 14, 14, "C:\\games\\a.sgf", 14, 14, false},
       {"/tmp/run", "~/a.sgf", 7, 7, "~/a.sgf", 7, 7, false},
-      {"/tmp/run", "$HOME/a", 7, 7, "$HOME/a", 7, 7, false},
       {"/tmp/run", "", 0, 0, "", 0, 0, false},
   };
   for (const row& r : rows) {
@@ -230,6 +231,111 @@ TEST(file_chooser, typed_names_are_anchored_in_the_listed_directory) {
     EXPECT_EQ(n.mark, r.expect_mark);
     EXPECT_EQ(n.in_directory, r.in_directory);
   }
+}
+
+// Only "~" alone or a name beginning with "~/" names the home folder, which the chooser expands;
+// any other relative name, one with a ~ or a $ in it or (except on Windows) a backslash, is in
+// the listed folder too. A name holding ~ or $ is taken as it stands, since the chooser would
+// expand them wherever they stand.
+TEST(file_chooser, only_a_leading_tilde_slash_names_the_home_folder) {
+  struct row {
+    const char* text;
+    const char* expect;
+    bool in_directory;
+    bool as_typed;
+  } rows[] = {
+      {"~", "~", false, false},
+      {"~/z.sgf", "~/z.sgf", false, false},
+      {"~z.sgf", "/prog/~z.sgf", true, true},
+      {"~root", "/prog/~root", true, true},
+      {"a~b/~", "/prog/a~b/~", false, true},
+      {"$HOME/a", "/prog/$HOME/a", false, true},
+      {"x$y.sgf", "/prog/x$y.sgf", true, true},
+      {"/tmp/~z.sgf", "/tmp/~z.sgf", false, true},
+#ifdef _WIN32
+      {"\\y.pgn", "\\y.pgn", false, false},
+      {"C:\\games\\a.sgf", "C:\\games\\a.sgf", false, false},
+      {"~\\z.sgf", "~\\z.sgf", false, false},
+#else
+      {"\\y.pgn", "/prog/\\y.pgn", true, false},
+      {"C:\\games\\a.sgf", "/prog/C:\\games\\a.sgf", true, false},
+      {"~\\z.sgf", "/prog/~\\z.sgf", true, true},
+#endif
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.text);
+    const int end = int(std::string(r.text).size());
+    const chooser_name n = anchor_chooser_name("/prog", r.text, end, end);
+    EXPECT_EQ(n.text, r.expect);
+    EXPECT_EQ(n.position, int(n.text.size()));
+    EXPECT_EQ(n.in_directory, r.in_directory);
+    EXPECT_EQ(n.as_typed, r.as_typed);
+  }
+}
+
+// The lines of a message, split at its line breaks.
+std::vector<std::string> message_lines(const std::string& text) {
+  std::vector<std::string> lines(1);
+  for (char c : text) {
+    if (c == '\n')
+      lines.emplace_back();
+    else
+      lines.back() += c;
+  }
+  return lines;
+}
+
+// An alert naming a long file keeps to lines of a message box's width and shows the reason after
+// the name whole; the longest names keep their start and end; '@' is doubled, which the box draws
+// as one; text without a long line is left as it is.
+TEST(message_text, long_names_are_wrapped_and_shortened) {
+  const std::string reason = ": No such file or directory";
+  struct row {
+    std::string name;
+    size_t most_lines;
+    bool shortened;
+  } rows[] = {
+      {"/tmp/none/" + std::string(240, 'k') + ".sgf", 6, false},
+      {"/tmp/none/" + std::string(4026, 'k') + ".sgf", 9, true},
+      {"/tmp/" + std::string(30, 'a') + " " + std::string(100, 'b') + "/\xc3\xa9\xc3\xa9" +
+           std::string(200, 'c'), 8, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name.size());
+    const std::string text = "The game was not saved: cannot create " + r.name + reason;
+    const std::string shown = readable_message(text);
+    const std::vector<std::string> lines = message_lines(shown);
+    EXPECT_LE(lines.size(), r.most_lines);
+    size_t longest = 0;
+    for (const std::string& line : lines) {
+      size_t n = 0;
+      for (char c : line) n += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+      longest = std::max(longest, n);
+      // No character is cut in two.
+      EXPECT_FALSE(!line.empty() && (static_cast<unsigned char>(line[0]) & 0xc0) == 0x80) << line;
+    }
+    EXPECT_LE(longest, size_t(MESSAGE_COLUMNS));
+    EXPECT_EQ(shown.compare(shown.size() - std::strlen("directory"), std::string::npos, "directory"), 0);
+    EXPECT_NE(shown.find("or directory"), std::string::npos);
+    std::string joined;
+    for (const std::string& line : lines) joined += line;
+    if (r.shortened) {
+      EXPECT_NE(joined.find("/tmp/none/kkk"), std::string::npos);
+      EXPECT_NE(joined.find("kkk...kkk"), std::string::npos);
+      EXPECT_NE(joined.find("kkk.sgf:"), std::string::npos);
+    } else {
+      // Only breaks were added, in place of spaces or inside words.
+      std::string plain;
+      for (char c : text) plain += c == ' ' ? "" : std::string(1, c);
+      std::string shown_plain;
+      for (char c : joined) shown_plain += c == ' ' ? "" : std::string(1, c);
+      EXPECT_EQ(shown_plain, plain);
+    }
+  }
+  EXPECT_EQ(readable_message("The game was not loaded: cannot open a@b.sgf: No such file"),
+            "The game was not loaded: cannot open a@@b.sgf: No such file");
+  EXPECT_EQ(readable_message("two\nlines  kept"), "two\nlines  kept");
+  EXPECT_EQ(readable_message(""), "");
 }
 
 TEST_F(logic, title_after_move_shows_check_mate_and_autoplay) {
@@ -262,6 +368,9 @@ TEST_F(logic, time_control_text) {
       {"-1 0 -1", 3, 120, 7, "New time control is 3 moves in 2.0 minutes with an extra 7 seconds per move"},
       {"20.9 0.5 2.7", 20, 30, 2, "New time control is 20 moves in 0.5 minutes with an extra 2 seconds per move"},
       {"1e30 nan inf", 3, 120, 7, "New time control is 3 moves in 2.0 minutes with an extra 7 seconds per move"},
+      // The longest base `level` takes, and one beyond it, whose clock would not fit an int.
+      {"0 100000 0", 0, 6e6f, 0, "New time control is 0 moves in 100000.0 minutes with an extra 0 seconds per move"},
+      {"0 360000 0", 0, 120, 0, "New time control is 0 moves in 2.0 minutes with an extra 0 seconds per move"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.text);
@@ -276,6 +385,16 @@ TEST_F(logic, time_control_text) {
     EXPECT_FLOAT_EQ(game.timeleft[WHITE], r.base * 100);
     EXPECT_FLOAT_EQ(game.timeleft[BLACK], r.base * 100);
   }
+}
+
+// Move For Me under the longest time control spends its whole clock (the window's console rule
+// without moves to a control), and a clock beyond an int gives the longest target, not one
+// centisecond.
+TEST_F(logic, the_longest_time_control_gives_the_engine_its_clock) {
+  xboard = 0;
+  apply_time_control("0 100000 0", game);
+  EXPECT_EQ(time_target(game.timeleft[WHITE]), 600000000);
+  EXPECT_EQ(time_target(360000 * 60 * 100.0f), INT32_MAX);
 }
 
 TEST(setup_text, missing_fields_take_fen_defaults) {

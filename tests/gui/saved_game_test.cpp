@@ -201,6 +201,36 @@ TEST_F(saved_game, two_kings_a_side_are_refused_with_the_reason_alone) {
   EXPECT_EQ(snapshot(), kept);
 }
 
+// A base time longer than the window takes today (an earlier window took up to a million
+// minutes, whose clock does not fit an int) is refused with its reason; the longest one loads.
+TEST_F(saved_game, a_base_beyond_the_longest_time_control_is_refused) {
+  play("e4");
+  const std::vector<uint8_t> kept = snapshot();
+  struct row {
+    float minutes;
+    int loaded;
+    const char* error;
+  } rows[] = {
+      {360000, 0, "the saved time control's base is over 100000 minutes"},
+      {100001, 0, "the saved time control's base is over 100000 minutes"},
+      {100000, 1, ""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.minutes);
+    game.base = r.minutes * 60;
+    game.timeleft[WHITE] = game.timeleft[BLACK] = 500;
+    const std::vector<uint8_t> bytes = encode_saved_game(game);
+    game.base = 5;
+    std::string error;
+    EXPECT_EQ(load_saved_game(bytes.data(), bytes.size(), &error), r.loaded);
+    EXPECT_EQ(error, r.error);
+    if (!r.loaded) {
+      EXPECT_EQ(snapshot(), kept);
+    }
+  }
+  EXPECT_FLOAT_EQ(game.base, 6e6f);
+}
+
 // A file past the size limit is refused for its size when it starts as a saved game does, and as
 // no saved game when it does not.
 TEST_F(saved_game, oversized_files_are_refused_for_their_size) {

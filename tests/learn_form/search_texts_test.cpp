@@ -3,6 +3,7 @@
 // counts, the principal variation left in the main table, and the increment in the time target.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -185,6 +186,10 @@ TEST_F(learning_search, time_target_spends_the_increment) {
       {1, 0, 2, 600.0f, 600 / 30},            // neither
       {1, 10, 3, 20000.0f, 20000 / 11 + 300}, // moves to the control
       {0, 0, 5, 20000.0f, 20000},             // console without a control: the whole clock
+      // Clocks beyond an int: the longest target, the increment on top of it included.
+      {1, 0, 3600, 1.0e11f, INT32_MAX},
+      {1, 1, 2, 1.0e10f, INT32_MAX},
+      {0, 0, 0, 2.16e9f, INT32_MAX},
   };
   const int saved_ponder = ponder_flag;
   ponder_flag = 1;
