@@ -52,6 +52,7 @@ int takeback(int n) {
   g.learn_count = 0;
   g.learn_won = 0;
   g.clear_result();
+  g.forget_predictions();
   g.pos = g.reset_pos;
 
   if (g.half_move % 2 == 0) g.p_side = 0;

@@ -89,6 +89,16 @@ struct game_rec {
     game_over = 0;
     result_text[0] = '\0';
   }
+  // Forgets the moves that searches of earlier positions left behind: the line of the last
+  // search with its predicted reply, and the move pondered on. Called where the position changes
+  // other than by playing a move (a set-up, a takeback, a side switch) and after an analysis
+  // search, whose line answers no move of the engine, so that no ponder search or hint takes up a
+  // move meant for another position.
+  void forget_predictions() {
+    ts.pc[0][0] = move();
+    ts.pc[0][1] = move();
+    ts.ponder_move = move();
+  }
   // Runs the EPD test suite in file, writing results, with seconds per position.
   void test_suite(const char* file, const char* results, float seconds);
 };

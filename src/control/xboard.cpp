@@ -203,6 +203,7 @@ void set_side_to_move(int side) {
     position_set_up(0);
     return;
   }
+  if (p.wtm != side) game.forget_predictions();
   int restore = 0;
   bool held_now = false;
   if (p.wtm != side) {
