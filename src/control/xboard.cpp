@@ -556,10 +556,6 @@ int interface_keeps_clocks() { return engine_clock >= 0.0f || opponent_clock >= 
 void engine_takes_side() {
   if (engine_clock >= 0.0f) game.timeleft[game.p_side ^ 1] = engine_clock;
   if (opponent_clock >= 0.0f) game.timeleft[game.p_side] = opponent_clock;
-  if (xboard && game.game_over) {
-    position copy = game.pos;
-    if (copy.in_check_mate() == 0) game.clear_result();
-  }
 }
 
 int xboard_command(const char* word) {

@@ -1,7 +1,8 @@
 // How the game goes on when an interface changes it: a reply that the engine predicted for one
-// position is never pondered on in another. Built into the tests of both forms, each driving its
-// own program over a pipe, one line at a time: lines go together only where a command must
-// already wait behind a move.
+// position is never pondered on in another, and a game that has ended takes no more moves until
+// a new game, a set-up or a takeback. Built into the tests of both forms, each driving its own
+// program over a pipe, one line at a time: lines go together only where a command must already
+// wait behind a move, and for the words of edit mode.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -104,6 +105,72 @@ TEST_F(game_flow, a_reply_predicted_in_analysis_is_not_pondered_on) {
     out += said_all({"exit", "force"});
     EXPECT_EQ(out.find("Hint: "), std::string::npos) << out;
     EXPECT_EQ(out.find("move "), std::string::npos) << out;
+  }
+}
+
+// After a mate, a draw the engine claims or the interface's result, a move is refused as the
+// console refuses it, whatever the mode; the engine never answers it with a move of its own, and
+// neither go nor playother opens the game again.
+TEST_F(game_flow, a_move_after_the_game_ended_is_refused) {
+  struct ended {
+    const char* what;
+    std::vector<std::string> lines;  // the last one ends the game
+    const char* end_line;
+    const char* move;
+  };
+  const ended cases[] = {
+      {"fifty moves",
+       {"new", "easy", "setboard 8/8/1K6/6k1/8/8/8/7r w - - 99 1", "usermove b6b7"},
+       "1/2-1/2 {50 moves}\n",
+       "g5h5"},
+      {"repetition",
+       {"new", "easy", "force", "usermove g1f3", "usermove g8f6", "usermove f3g1", "usermove f6g8",
+        "usermove g1f3", "usermove g8f6", "usermove f3g1", "playother", "usermove f6g8"},
+       "1/2-1/2 {3-rep}\n",
+       "b1c3"},
+      {"result",
+       {"new", "easy", "force", "usermove e2e4", "usermove e7e5", "playother", "result 1-0 {x}"},
+       "",
+       "d2d4"},
+  };
+  for (const ended& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string out;
+    for (size_t i = 0; i + 1 < c.lines.size(); i++) out += said(c.lines[i]);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(said(c.lines.back()), c.end_line);
+    const std::string refusal = std::string("Illegal move (game over): ") + c.move + "\n";
+    EXPECT_EQ(said(std::string("usermove ") + c.move), refusal);
+    for (const char* mode : {"force", "playother", "go"}) {
+      EXPECT_EQ(said(mode), "") << mode;
+      EXPECT_EQ(said(std::string("usermove ") + c.move), refusal) << mode;
+    }
+  }
+}
+
+// The game-over state is left by a new game, a set-up, edit and a takeback: each lets the next
+// move be played. (The words of edit mode go without a ping between them, which edit would read
+// as its own.)
+TEST_F(game_flow, a_new_game_a_set_up_or_a_takeback_ends_the_game_over_state) {
+  struct leave {
+    std::vector<std::string> lines;
+    const char* move;
+  };
+  const leave cases[] = {
+      {{"new", "force"}, "d2d4"},
+      {{"setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"}, "d7d5"},
+      {{"edit", "."}, "d2d4"},
+      {{"undo"}, "d7d5"},
+      {{"remove"}, "d2d4"},
+  };
+  for (const leave& c : cases) {
+    SCOPED_TRACE(c.lines[0]);
+    said_all({"new", "easy", "force", "usermove e2e4", "usermove e7e5", "result 1-0 {x}"});
+    ASSERT_EQ(said("usermove d2d4"), "Illegal move (game over): d2d4\n");
+    std::string lines;
+    for (const std::string& line : c.lines) lines += line + "\n";
+    EXPECT_EQ(synced(lines), "");
+    EXPECT_EQ(said(std::string("usermove ") + c.move), "");
   }
 }
 
