@@ -68,7 +68,8 @@ void main_loop() {
       // Its line is no reply to a move of the engine: nothing of it is pondered on.
       game.forget_predictions();
     }
-    if (game.force) game.p_side = game.pos.wtm;
+    // The engine never moves by itself in force mode, nor while it analyses.
+    if (game.force || game.ts.analysis_mode) game.p_side = game.pos.wtm;
 
     char prompt[40];
     std::snprintf(prompt, sizeof prompt, game.pos.wtm ? "White-To-Move[%d]: " : "Black-To-Move[%d]: ",

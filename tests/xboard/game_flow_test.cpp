@@ -1,8 +1,9 @@
 // How the game goes on when an interface changes it: a reply that the engine predicted for one
-// position is never pondered on in another, and a game that has ended takes no more moves until
-// a new game, a set-up or a takeback. Built into the tests of both forms, each driving its own
-// program over a pipe, one line at a time: lines go together only where a command must already
-// wait behind a move, and for the words of edit mode.
+// position is never pondered on in another, a game that has ended takes no more moves until a
+// new game, a set-up or a takeback, and side switches survive takebacks and leave analysis
+// alone. Built into the tests of both forms, each driving its own program over a pipe, one line
+// at a time: lines go together only where a command must already wait behind a move, and for the
+// words of edit mode.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -171,6 +172,44 @@ TEST_F(game_flow, a_new_game_a_set_up_or_a_takeback_ends_the_game_over_state) {
     for (const std::string& line : c.lines) lines += line + "\n";
     EXPECT_EQ(synced(lines), "");
     EXPECT_EQ(said(std::string("usermove ") + c.move), "");
+  }
+}
+
+// A side switch stays in the game record: a takeback returns to the position before the move
+// taken back, its side to move included, and replays every move before it.
+TEST_F(game_flow, takebacks_keep_a_side_switch) {
+  said_all({"new", "force", "usermove e2e4", "white", "force"});
+  for (const char* m : {"d2d4", "e7e5", "g1f3"}) EXPECT_EQ(said(std::string("usermove ") + m), "");
+  EXPECT_EQ(said("undo"), "");
+  EXPECT_EQ(said("usermove g1f3"), "");  // White to move after 1. e4 (switch) d4 e5
+  EXPECT_EQ(said("remove"), "");
+  EXPECT_EQ(said("usermove e7e5"), "");  // Black to move after d4
+  EXPECT_EQ(said_all({"undo", "undo"}), "");
+  EXPECT_EQ(said("usermove d2d4"), "");  // White to move after e4 and the switch
+  EXPECT_EQ(said_all({"undo", "undo"}), "");
+  EXPECT_EQ(said("usermove e2e4"), "");  // the start
+  EXPECT_EQ(said("usermove e7e5"), "");
+}
+
+// white and black leave analysis on and the engine analysing: it plays no move, also when the
+// next command already waits behind the interface's move.
+TEST_F(game_flow, white_or_black_during_analysis_plays_no_move) {
+  struct switch_case {
+    const char* fen;
+    const char* side;
+    const char* move;
+  };
+  const switch_case cases[] = {
+      {"setboard 8/6k1/8/5K2/8/8/8/8 b - -", "white", "f5e5"},
+      {"setboard 8/6k1/8/5K2/8/8/8/8 w - -", "black", "g7f7"},
+  };
+  for (const switch_case& c : cases) {
+    SCOPED_TRACE(c.side);
+    said_all({"new", "force", "analyze", c.fen, c.side});
+    std::string out = synced(std::string("usermove ") + c.move + "\n");
+    out += said("exit");
+    EXPECT_EQ(out.find("move "), std::string::npos) << out;
+    EXPECT_NE(out.find("Analysis mode: off"), std::string::npos) << out;
   }
 }
 
