@@ -231,23 +231,23 @@ void cmd_performance() {
 int play_move(const char* text) {
   move m = game.pos.parse_move(text, &game.ts);
   if (!m) return 0;
+  // A game that has ended (mate, stalemate, a draw the engine claimed, a result, a refused move)
+  // takes no more moves, in any mode, until a new game, a set-up, edit or a takeback: the move is
+  // refused in the protocol's form, and the engine never answers it.
   const char* refusal = nullptr;
-  if (refuse_position) {
+  if (refuse_position)
     refusal = "illegal position";
-  } else if (game.game_over) {
-    // A game the engine ended by a draw rule goes on when the interface, or a user entering a
-    // game in force mode, plays on; at the console a finished game takes no more moves.
-    if (xboard || game.force)
-      game.clear_result();
-    else
-      refusal = "game over";
-  }
+  else if (game.game_over)
+    refusal = "game over";
   if (refusal) {
     std::printf("Illegal move (%s): %s\n", refusal, text);
     input_drop_line();
     std::fflush(stdout);
     return 1;
   }
+  // The move is played for the side to move as the user's own, never replaced by a search: only
+  // an ended game, refused above, takes a move while the engine is to move.
+  game.p_side = game.pos.wtm;
   game.best = m;
   if (make_move()) game.half_move++;
   std::fflush(stdout);

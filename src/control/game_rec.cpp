@@ -2,6 +2,7 @@
 // the game from its set-up position.
 #include "control/game_rec.h"
 
+#include "control/control.h"
 #include "control/display.h"
 #include "control/settings.h"
 
@@ -42,6 +43,25 @@ game_rec::game_rec() {
   setboard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 'w', "KQkq", "-");
 }
 
+void give_side_to_move(position& p, int side, int ep) {
+  p.ep = ep;
+  p.wtm = side;
+  p.gen_code();
+  p.check = p.attacked(p.plist[side][KING][1], side ^ 1);
+}
+
+int fit_recorded_move(position& p, move m) {
+  if (legal_move(p, m)) return 1;
+  if (m.is_null()) return 0;
+  // The switch dropped the en-passant square, which only the side that was to move could use.
+  position switched = p;
+  give_side_to_move(switched, p.wtm ^ 1, 0);
+  const char* why = nullptr;
+  if (!position_fits_side_to_move(switched, &why) || !legal_move(switched, m)) return 0;
+  p = switched;
+  return 2;
+}
+
 int takeback(int n) {
   game_rec& g = game;
   // Never replay from before the set-up: the histories hold nothing for those half-moves.
@@ -52,23 +72,35 @@ int takeback(int n) {
   g.learn_count = 0;
   g.learn_won = 0;
   g.clear_result();
-  g.pos = g.reset_pos;
+  g.forget_predictions();
 
-  if (g.half_move % 2 == 0) g.p_side = 0;
+  if (g.pos.wtm == BLACK) g.p_side = 0;
   if (g.p_side == 0 && n == 1) g.p_side = 1;
+  g.pos = g.reset_pos;
 
   // The board display names the last move from last_pos, so it follows the replay: it is the
   // position before the last move replayed.
   g.last_pos = g.pos;
-  for (int k = g.reset_half_move; k <= g.half_move - n - 1 && k <= MAX_GAME; k++) {
-    position next = g.pos;
-    if (!next.exec_move(g.move_history[k - 1], 0)) break;
-    g.last_pos = g.pos;
+  const int end = g.half_move - n;  // the half-move to be played after the takeback
+  bool whole = true;
+  for (int k = g.reset_half_move; k < end && k <= MAX_GAME; k++) {
+    const move m = g.move_history[k - 1];
+    position before = g.pos;
+    if (!fit_recorded_move(before, m)) {
+      whole = false;
+      break;
+    }
+    position next = before;
+    next.exec_move(m, 0);
+    g.last_pos = before;
     g.pos = next;
   }
+  // A side switch right before the first move taken back stays: the move belongs to the side
+  // that is to move again.
+  if (whole && end >= 1 && end <= MAX_GAME) fit_recorded_move(g.pos, g.move_history[end - 1]);
 
   if (!xboard) drawboard();
-  g.half_move -= n;
+  g.half_move = end;
   // The searches and replies of the half-moves taken back leave no sample behind.
   g.td.forget_from(g.half_move);
   g.pos.allmoves(&g.movelist, &g.ts);

@@ -89,6 +89,16 @@ struct game_rec {
     game_over = 0;
     result_text[0] = '\0';
   }
+  // Forgets the moves that searches of earlier positions left behind: the line of the last
+  // search with its predicted reply, and the move pondered on. Called where the position changes
+  // other than by playing a move (a set-up, a takeback, a side switch) and after an analysis
+  // search, whose line answers no move of the engine, so that no ponder search or hint takes up a
+  // move meant for another position.
+  void forget_predictions() {
+    ts.pc[0][0] = move();
+    ts.pc[0][1] = move();
+    ts.ponder_move = move();
+  }
   // Runs the EPD test suite in file, writing results, with seconds per position.
   void test_suite(const char* file, const char* results, float seconds);
 };
@@ -100,8 +110,20 @@ extern game_rec game;
 // nothing is printed and *why gets the reason), and 0.
 int position_fits_side_to_move(const position& p, const char** why = nullptr);
 
-// Takes back n half-moves by replaying the game from its set-up position; never further back
-// than the set-up. Returns the number of half-moves taken back.
+// Gives the move in p to side, as the commands white and black do: ep becomes the en-passant
+// square (0 for none), and the keys, piece lists, material and check flag are made anew.
+void give_side_to_move(position& p, int side, int ep);
+
+// How the recorded move m fits p when the game is replayed: 1 when m is a legal move of p; 2 when
+// it is a legal move of the side not to move, whose side was given the move (white, black)
+// before m was played, and p is switched as that command switched it; 0 when it fits neither,
+// and p stays as it was. The record keeps a side switch this way, in the moves alone: the half-
+// moves are numbered and taken back as the interface counts them, one for each move played.
+int fit_recorded_move(position& p, move m);
+
+// Takes back n half-moves by replaying the game from its set-up position, side switches
+// included; never further back than the set-up. The position is the one before the first move
+// taken back, with its side to move. Returns the number of half-moves taken back.
 int takeback(int n);
 
 #endif

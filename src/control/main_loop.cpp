@@ -50,10 +50,10 @@ void main_loop() {
     std::signal(SIGINT, SIG_IGN);
 
     // Pondering plays the reply that the search of a move of this game predicted: never at the
-    // start, nor right after a set-up, whatever move number the set-up gave.
+    // start, nor right after a set-up, whatever move number the set-up gave, nor in analysis.
     if (game.half_move > 2 && game.half_move > game.reset_half_move && human_to_move() &&
-        !game.force && !game.ts.ponder_done && ponder_flag && !game.game_over && !command_parse &&
-        !refuse_position) {
+        !game.force && !game.ts.analysis_mode && !game.ts.ponder_done && ponder_flag &&
+        !game.game_over && !command_parse && !refuse_position) {
       if (!xboard) std::printf("pondering... (press any key to interrupt)\n");
       std::fflush(stdout);
       game.ts.pondering = 1;
@@ -65,8 +65,11 @@ void main_loop() {
       game.p_side = game.pos.wtm ^ 1;
       game.ts.search(game.pos, 36000000, game.half_move, &game);
       game.p_side = game.pos.wtm;
+      // Its line is no reply to a move of the engine: nothing of it is pondered on.
+      game.forget_predictions();
     }
-    if (game.force) game.p_side = game.pos.wtm;
+    // The engine never moves by itself in force mode, nor while it analyses.
+    if (game.force || game.ts.analysis_mode) game.p_side = game.pos.wtm;
 
     char prompt[40];
     std::snprintf(prompt, sizeof prompt, game.pos.wtm ? "White-To-Move[%d]: " : "Black-To-Move[%d]: ",

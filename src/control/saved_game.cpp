@@ -48,15 +48,26 @@ std::string game_text(const game_rec& g, const char* event, const char* date, co
   // The generator reads the record's killers and history only.
   tree_search* ts = const_cast<tree_search*>(&g.ts);
   position replay = g.reset_pos;
-  for (int k = g.reset_half_move; k < g.half_move && k <= MAX_GAME; ++k) {
-    const move m = g.move_history[k - 1];
-    if (!legal_move(replay, m)) break;
-    char san[16];
-    replay.print_move(m, san, ts);
-    if (replay.wtm) text += std::to_string((k + 1) / 2) + ". ";
+  // Each half-move written, a move or the null move "--" that stands for a side that was passed
+  // over by a side switch (white, black), is numbered and counted for the line breaks. Without a
+  // switch n is the game's own half-move number.
+  int n = g.reset_half_move;
+  auto write = [&](bool white, const char* san) {
+    if (white) text += std::to_string((n + 1) / 2) + ". ";
     text += san;
     text += " ";
-    if (k % 8 == 0) text += "\n";
+    if (n % 8 == 0) text += "\n";
+    n++;
+  };
+  for (int k = g.reset_half_move; k < g.half_move && k <= MAX_GAME; ++k) {
+    const move m = g.move_history[k - 1];
+    const int passed = replay.wtm;
+    const int fit = fit_recorded_move(replay, m);
+    if (!fit) break;
+    if (fit == 2) write(passed, "--");
+    char san[16];
+    replay.print_move(m, san, ts);
+    write(replay.wtm, san);
     replay.exec_move(m, 0);
   }
   return text + result;

@@ -308,5 +308,6 @@ int game_rec::setboard(const char* board, char side, const char* castling, const
   if (half_move >= 2) hash_history[half_move - 2] = 0;
   reset_pos = pos;
   ts.shown_move = move();
+  forget_predictions();
   return 1;
 }

@@ -195,6 +195,11 @@ int held_half_move = 0;
 // A switch that would leave the side not to move in check is refused as a set-up of that
 // position would be: the game stays as it was, and an interface, which takes the switch as made,
 // gets no search of it until its next set-up.
+//
+// The switched position takes the key history's entry of the current half-move, and the game
+// record keeps the switch in its moves (the next move is one of the side that got the move), so
+// a takeback replays it. During analysis the engine goes on analysing and plays no move: force
+// mode stays on.
 void set_side_to_move(int side) {
   position& p = game.pos;
   position switched = p;
@@ -203,28 +208,31 @@ void set_side_to_move(int side) {
     position_set_up(0);
     return;
   }
-  int restore = 0;
+  const bool switching = p.wtm != side;
+  int ep = p.ep;
   bool held_now = false;
-  if (p.wtm != side) {
+  if (switching) {
+    ep = 0;
     if (p.ep != 0) {
       held_ep = p.ep;
       held_now = true;
     } else if (held_ep != 0 && p.hcode == held_key && game.half_move == held_half_move &&
                rank_of(held_ep) == (side == WHITE ? 5 : 2)) {
-      restore = held_ep;
+      ep = held_ep;
+      held_ep = 0;
     }
-    p.ep = restore;
   }
-  p.wtm = side;
+  give_side_to_move(p, side, ep);
   game.p_side = side;
-  game.force = 0;
-  p.gen_code();
-  if (restore) held_ep = 0;
+  if (!game.ts.analysis_mode) game.force = 0;
   if (held_now) {
     held_key = p.hcode;
     held_half_move = game.half_move;
   }
-  p.check = p.attacked(p.plist[side][KING][1], side ^ 1);
+  if (switching) {
+    game.hash_history[game.half_move - 1] = p.hcode;
+    game.forget_predictions();
+  }
   engine_takes_side();
 }
 
@@ -569,10 +577,6 @@ int interface_keeps_clocks() { return engine_clock >= 0.0f || opponent_clock >= 
 void engine_takes_side() {
   if (engine_clock >= 0.0f) game.timeleft[game.p_side ^ 1] = engine_clock;
   if (opponent_clock >= 0.0f) game.timeleft[game.p_side] = opponent_clock;
-  if (xboard && game.game_over) {
-    position copy = game.pos;
-    if (copy.in_check_mate() == 0) game.clear_result();
-  }
 }
 
 int xboard_command(const char* word) {

@@ -26,8 +26,7 @@ void set_interface_clock(int engine, float centiseconds);
 int interface_keeps_clocks();
 // Called when a command decides which side the engine plays (go, playother, white, black). The
 // clocks last sent by the interface move to the colours they belong to, since an interface may
-// send them before it names the engine's side. In xboard mode a game that the engine ended by a
-// draw rule of its own goes on: the interface alone ends games.
+// send them before it names the engine's side. A game that has ended stays ended.
 void engine_takes_side();
 
 // The longest base time of a time control, in minutes, and the most seconds that `level` takes

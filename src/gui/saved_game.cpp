@@ -270,7 +270,7 @@ int load_saved_game(const uint8_t* data, size_t size, std::string* error) {
   game.best = move();
   game.ts.pondering = 0;
   game.ts.ponder_done = 0;
-  game.ts.ponder_move = move();
+  game.forget_predictions();
   game.ts.shown_move = move();
   game.pos.allmoves(&game.movelist, &game.ts);
   return 1;

@@ -163,6 +163,9 @@ move tree_search::search(position p, int cs, int T, game_rec* g) {
       ponder_move = opening_book(p.hcode, p, g);
     else
       ponder_move = pc[0][1];
+    // The predicted reply is kept from the last search; only a legal move of this position is
+    // played, whatever position it was predicted for.
+    if (!legal_in(p, ponder_move, this, &node[1].moves)) ponder_move = move();
     char san[16] = {};
     if (!ponder_move.is_null()) p.print_move(ponder_move, san, this);
     if (ponder_move.is_null() || !p.exec_move(ponder_move, 0)) {
@@ -199,7 +202,8 @@ move tree_search::search(position p, int cs, int T, game_rec* g) {
   }
 
   const bool ponder_hit = ponder_done == 1 && p.last == ponder_move && !pc[0][0].is_null() &&
-                          pondered_tree == this && pondered_key == p.hcode;
+                          pondered_tree == this && pondered_key == p.hcode &&
+                          legal_in(p, pc[0][0], this, &node[1].moves);
   if (ponder_hit) {
     const int rest = ponder_target(cs, doublings, ponder_time);
     if (rest <= 0) {

@@ -2,7 +2,9 @@
 #include <memory>
 
 #include "board_test_util.h"
+#include "control/control.h"
 #include "control/settings.h"
+#include "control/xboard.h"
 
 namespace {
 
@@ -106,6 +108,43 @@ TEST_F(takeback_test, never_before_the_set_up) {
   ASSERT_EQ(setup_fen("4k3/8/8/8/8/8/8/4K2R b K -"), 1);
   EXPECT_EQ(takeback(2), 0);
   EXPECT_EQ(game.half_move, 2);
+}
+
+// A side switch (white, black) is kept in the record by the moves that follow it: a takeback
+// replays it and returns to the position before the move taken back, side to move included, and
+// the saved text shows it as the null move "--" of the side passed over.
+TEST_F(takeback_test, a_side_switch_is_replayed_and_saved) {
+  auto moves_of = [](const std::string& text) { return text.substr(text.find("\n\n") + 2); };
+  ASSERT_EQ(setup_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"), 1);
+  const position start = game.pos;
+  record("e2e4");
+  ASSERT_EQ(xboard_command("white"), 1);
+  const position switched = game.pos;
+  EXPECT_EQ(game.hash_history[game.half_move - 1], switched.hcode);
+  record("d2d4");
+  record("e7e5");
+  const position after_e5 = game.pos;
+  record("g1f3");
+  EXPECT_EQ(moves_of(game_text(game, "", "", "", "", " *")), "1. e4 -- 2. d4 e5 3. Nf3  *");
+
+  EXPECT_EQ(takeback(1), 1);
+  EXPECT_EQ(std::memcmp(&game.pos, &after_e5, sizeof after_e5), 0);
+  EXPECT_EQ(moves_of(game_text(game, "", "", "", "", " *")), "1. e4 -- 2. d4 e5  *");
+  EXPECT_EQ(takeback(2), 2);
+  EXPECT_EQ(std::memcmp(&game.pos, &switched, sizeof switched), 0);
+  EXPECT_EQ(game.half_move, 2);
+  EXPECT_EQ(takeback(1), 1);
+  EXPECT_EQ(std::memcmp(&game.pos, &start, sizeof start), 0);
+
+  // A switch before the first move: Black moves first, after White's null move.
+  ASSERT_EQ(xboard_command("black"), 1);
+  record("e7e5");
+  record("g1f3");
+  EXPECT_EQ(moves_of(game_text(game, "", "", "", "", " *")), "1. -- e5 2. Nf3  *");
+  EXPECT_EQ(takeback(1), 1);
+  EXPECT_EQ(game.pos.wtm, WHITE);
+  EXPECT_EQ(takeback(1), 1);
+  EXPECT_EQ(game.pos.wtm, BLACK);
 }
 
 TEST_F(takeback_test, a_finished_game_can_go_on) {

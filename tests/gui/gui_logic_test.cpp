@@ -2,7 +2,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/board_logic.h"
@@ -462,6 +464,35 @@ TEST_F(logic, hint_is_a_legal_move_of_this_position_or_none) {
   game.ts.ponder_done = 0;
   game.ts.pondering = 1;
   EXPECT_EQ(choose_hint(game), game.ts.ponder_move);
+}
+
+// A reply the last search predicted belongs to the position after the engine's move. Undo,
+// Setup Board and Load Game change the position: the reply is forgotten, even where it would be
+// legal on the new board (Nf3, predicted after 1. e4 e5, in the start position).
+TEST_F(logic, no_hint_from_a_reply_predicted_before_undo_set_up_or_load) {
+  const std::vector<uint8_t> start = encode_saved_game(game);
+  const char* const start_fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"Undo", [] { for (int n = undo_count(game); n > 0; n--) takeback(1); }},
+      {"Setup Board", [&] {
+         const char* why = "";
+         ASSERT_EQ(set_up_game(game, start_fen, &why), 1) << why;
+       }},
+      {"Load Game", [&] {
+         std::string error;
+         ASSERT_EQ(load_saved_game(start.data(), start.size(), &error), 1) << error;
+       }},
+  };
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.first);
+    start_new_game(game);
+    game.book = 0;
+    play_all({"e4", "e5"});
+    game.ts.pc[0][1] = game.pos.parse_move("Nf3", &game.ts);
+    ASSERT_TRUE(game.ts.pc[0][1]);
+    change.second();
+    EXPECT_FALSE(choose_hint(game));
+  }
 }
 
 TEST_F(logic, export_text_layout) {

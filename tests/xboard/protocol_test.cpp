@@ -324,10 +324,11 @@ TEST(xboard_protocol, repetitions_in_force_mode_and_in_play) {
   x.quiet({"new", "force", "usermove g1f3", "usermove g8f6", "usermove f3g1", "usermove f6g8",
            "usermove g1f3", "usermove g8f6", "usermove f3g1", "playother"});
   EXPECT_EQ(x.said("usermove f6g8"), "1/2-1/2 {3-rep}\n");
-  // When the interface plays on all the same, the engine follows.
-  x.quiet({"force", "usermove e2e4"});
-  out = x.moved("go");
-  EXPECT_TRUE(ends_with_move(out)) << out;
+  // The game is over: a move after the claim is refused, in force mode too, and the engine
+  // makes none.
+  x.quiet({"force"});
+  EXPECT_EQ(x.said("usermove e2e4"), "Illegal move (game over): e2e4\n");
+  EXPECT_EQ(x.said("go"), "");
 }
 
 TEST(xboard_protocol, quit_and_end_of_input) {
