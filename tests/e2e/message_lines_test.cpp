@@ -1,5 +1,7 @@
 // Messages of the console's test-suite dialogue that end a run before it starts: each ends its
 // line, so the prompt that follows stands on a line of its own.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,11 +28,19 @@ TEST_F(dialogue_lines, a_suite_that_cannot_run_is_said_on_a_line_before_the_prom
   const dialogue_case cases[] = {
       {"missing.epd", "x.ans", "0.5", "\nUnable to open file. \n"},
       {"one.epd", "one.epd", "0.5", "\nThe results file is the test suite itself. \n"},
-      {"one.epd", "no/such/folder/x.ans", "0.5", "\nUnable to open results file. \n"},
+      {"one.epd", "no/such/folder/x.ans", "0.5",
+       "\nUnable to open results file. no/such/folder/x.ans: No such file or directory\n"},
+      // Only regular files: a FIFO or a device would hold the run.
+      {"fifo.epd", "x.ans", "0.5", "\nUnable to read file fifo.epd: a FIFO, not a file\n"},
+      {"/dev/zero", "x.ans", "0.5",
+       "\nUnable to read file /dev/zero: a character device, not a file\n"},
+      {"one.epd", "fifo.ans", "0.5", "\nUnable to open results file. fifo.ans: a FIFO, not a file\n"},
       {"one.epd", "x.ans", "soon", "\nNot a search time. \n"},
   };
   write_file("search.par", "LOG 0\n");
   write_file("one.epd", "6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Ra8#;\n");
+  ASSERT_EQ(mkfifo((dir_ + "/fifo.epd").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((dir_ + "/fifo.ans").c_str(), 0600), 0);
   auto e = start();
   ASSERT_FALSE(e->expect(WHITE1).empty()) << e->output();
   for (const dialogue_case& c : cases) {
