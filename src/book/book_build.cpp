@@ -199,9 +199,10 @@ struct merge_head {
 };
 
 // Merges the sorted chunk files into out, equal keys summed; only records with a score of at
-// least min_count are written when filter is set. False when a read or a write failed.
+// least min_count are written when filter is set. False when a read or a write failed; *written
+// (when given) counts the records written.
 bool merge_chunks(const std::vector<std::string>& chunks, std::FILE* out, bool filter,
-                  int min_count) {
+                  int min_count, int64_t* written = nullptr) {
   std::vector<merge_head> heads(chunks.size());
   bool ok = true;
   for (size_t i = 0; i < chunks.size() && ok; i++) {
@@ -228,6 +229,7 @@ bool merge_chunks(const std::vector<std::string>& chunks, std::FILE* out, bool f
       if constexpr (learning_form)
         if (filter) merged.score = squared_score(merged.score, min_count);
       if (!write_book_rec(out, merged)) ok = false;
+      if (written) ++*written;
     }
   }
   for (merge_head& h : heads)
@@ -623,9 +625,20 @@ bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const 
 
   std::printf("Writing book file...\n");
   std::fflush(stdout);
-  if (!merge_chunks(chunks, f, true, min_count)) {
+  int64_t records = 0;
+  if (!merge_chunks(chunks, f, true, min_count, &records)) {
     std::printf("Error writing book file %s: no book written\n", out.c_str());
     return false;
+  }
+  // A book without a record is worth nothing: an old book stays rather than become empty, and
+  // the empty book is written only where there was none.
+  if (records == 0) {
+    const char* why = chunks.empty() ? "No move was counted" : "No record reached the minimum count";
+    if (book.replaces_a_file()) {
+      std::printf("%s: the book %s is left as it was\n", why, out.c_str());
+      return false;
+    }
+    std::printf("%s: the book %s is empty\n", why, out.c_str());
   }
   if (!book.place(&error)) {
     std::printf("Error (%s): no book written\n", error.c_str());

@@ -107,6 +107,7 @@ TEST_F(book_build, line_depth_and_minimum_count_select_the_records) {
   for (const select_case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.depth << " " << c.min_count << " " << c.moves);
     const std::string book = file("select.dat");
+    fs::remove(book);  // a book that would hold no record is written only where there is none
     ASSERT_TRUE(build(RESULTS_PGN, book, main_book(c.depth, c.min_count)));
     EXPECT_EQ(lookup(book, c.moves).score >= 0, c.kept);
   }
@@ -455,11 +456,44 @@ TEST_F(book_build, a_build_ended_by_a_signal_leaves_nothing_behind) {
   }
 }
 
-TEST_F(book_build, an_input_without_moves_gives_an_empty_book) {
-  const std::string book = file("empty.dat");
-  ASSERT_TRUE(build("[Event \"none\"]\n{ nothing } *\n", book, main_book(40, 1)));
-  EXPECT_TRUE(fs::exists(book));
-  EXPECT_EQ(fs::file_size(book), 0u);
+// A build whose book would hold no record (nothing to count, or nothing kept) leaves an old book
+// as it is and says why; where there was no book, the empty book is written and that is said.
+TEST_F(book_build, a_book_without_a_record_never_replaces_a_book) {
+  struct empty_case { const char* what; const char* pgn; build_options options; const char* why; };
+  build_options start_book;
+  start_book.start_book = true;
+  const empty_case cases[] = {
+      {"an empty file", "", main_book(40, 1), "No move was counted"},
+      {"no game", "[Event \"none\"]\n{ nothing } *\n", main_book(40, 1), "No move was counted"},
+      {"no move", "[Event \"x\"]\n1. Ke2 *\n", main_book(40, 1), "No move was counted"},
+      {"a count no record reaches", "1. e4 e5 *\n", main_book(40, 65535),
+       "No record reached the minimum count"},
+      {"a start book without marks", "1. e4 e5 *\n", start_book,
+       "No record reached the minimum count"},
+  };
+  const std::string book = file("mb.dat"), none = file("new.dat");
+  std::vector<book_rec> records;
+  for (uint64_t k = 1; k <= 4096; k++) records.push_back(record(k, 1));  // 64 KB
+  write_book(book, records);
+  const std::string before = read_bytes(book);
+  for (const empty_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string printed;
+    EXPECT_FALSE(build(c.pgn, book, c.options, &printed));
+    EXPECT_NE(printed.find(std::string(c.why) + ": the book " + book + " is left as it was\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_EQ(read_bytes(book), before);
+    fs::remove(none);
+    EXPECT_TRUE(build(c.pgn, none, c.options, &printed));
+    EXPECT_NE(printed.find(std::string(c.why) + ": the book " + none + " is empty\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_TRUE(fs::exists(none));
+    EXPECT_EQ(fs::file_size(none), 0u);
+  }
+  fs::remove(none);
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"mb.dat"});
 }
 
 // As a normal user, a book the user may not write is refused with the reason before anything is
