@@ -633,7 +633,8 @@ bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const 
   // A book without a record is worth nothing: an old book stays rather than become empty, and
   // the empty book is written only where there was none.
   if (records == 0) {
-    const char* why = chunks.empty() ? "No move was counted" : "No record reached the minimum count";
+    const char* why =
+        chunks.empty() ? "No move was counted" : "No record reached the minimum count";
     if (book.replaces_a_file()) {
       std::printf("%s: the book %s is left as it was\n", why, out.c_str());
       return false;

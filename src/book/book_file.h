@@ -57,7 +57,8 @@ std::string book_file_fault(const std::string& name);
 
 // Opens the book file name for binary reading: in the program directory first, then in the
 // working directory. Null when neither opens; only a regular file is opened (a FIFO, a socket or
-// a device in a book's place is not), so that no move waits on it. *opened (when given) gets the path that opened.
+// a device in a book's place is not), so that no move waits on it. *opened (when given) gets the
+// path that opened.
 std::FILE* open_book(const char* name, std::string* opened = nullptr);
 
 // Looks up the record of key among count records: true when found, with *r the record and the

@@ -234,7 +234,8 @@ bool copy_over(const std::string& from, const std::string& target, const struct 
   {
     signal_hold hold;
     for (int attempt = 0; attempt < 100 && out < 0; attempt++) {
-      fresh = name_beside(target, ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt));
+      fresh = name_beside(target,
+                          ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt));
       out = open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (out < 0 && errno != EEXIST) return false;
     }

@@ -1,9 +1,9 @@
 // Files on disk: replacing a file, reading a settings file, and removing a job's own files when a
 // signal ends the process. Every file the program writes (books, the score file, saved and
 // exported games) is written to a temporary file beside its target and then moved over it, so a
-// failed write never leaves half a file. This is the only place that moves files. Every file the
-// program reads or writes is a regular file, opened without waiting; only a settings file may
-// also be a device (read up to its limit).
+// failed write never leaves half a file. This is the only place that moves files. Every file
+// opened here to be loaded or written is a regular file, opened without waiting; only a settings
+// file may also be a device (read up to its limit).
 #ifndef CORVANE_CONTROL_FILES_H
 #define CORVANE_CONTROL_FILES_H
 
@@ -137,8 +137,9 @@ enum settings_status {
 // so that a settings_reader over them still sees a file that goes on past the limit (a link to a
 // device that never ends, which a settings file may be, so that a link to /dev/null serves as an
 // empty one). Never waits: a FIFO or a socket in the file's place is refused before anything is
-// read from it, and so is a folder; a device with nothing to give fails its read. SETTINGS_UNREADABLE (the file denied, a read
-// error, one of those) puts the system's reason in *reason.
+// read from it, and so is a folder; a device with nothing to give fails its read.
+// SETTINGS_UNREADABLE (the file denied, a read error, one of those) puts the system's reason in
+// *reason.
 settings_status read_settings_file(const std::string& path, std::string* text, std::string* reason,
                                    int64_t limit = SETTINGS_FILE_LIMIT);
 // Reads the settings file of the program folder (in_program_folder), else the one of the working

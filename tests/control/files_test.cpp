@@ -521,8 +521,10 @@ TEST_F(replace_file_test, a_normal_user_writes_what_the_shell_would_and_nothing_
       }
     }
     std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(folder)) left.push_back(e.path().filename().string());
-    EXPECT_EQ(left, c.old || c.written ? std::vector<std::string>{c.name} : std::vector<std::string>{});
+    for (const auto& e : fs::directory_iterator(folder))
+      left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, c.old || c.written ? std::vector<std::string>{c.name}
+                                       : std::vector<std::string>{});
   }
 }
 

@@ -265,7 +265,8 @@ TEST_F(saved_game, what_is_no_regular_file_is_refused_without_waiting) {
       {"/dev/null", "a character device, not a file"},
       {path("zero.sgf"), "a character device, not a file"},
   };
-  if (access("/dev/tty", F_OK) == 0) cases.push_back({"/dev/tty", "a character device, not a file"});
+  if (access("/dev/tty", F_OK) == 0)
+    cases.push_back({"/dev/tty", "a character device, not a file"});
   alarm(20);
   for (const load_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -352,13 +353,15 @@ TEST_F(saved_game, save_and_export_as_a_normal_user_keep_to_what_the_user_may_wr
       if (!r.ran) GTEST_SKIP() << r.text;
       ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
       std::ifstream in(file, std::ios::binary);
-      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::string bytes((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
       if (c.written) {
         EXPECT_EQ(r.text, "saved");
         EXPECT_EQ(bytes, kind[1] == 's' ? std::string(game_bytes.begin(), game_bytes.end()) : pgn);
         if (kind[1] == 's') {
           // The game saved loads back, under its long name too.
-          ASSERT_EQ(game.setboard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 'w', "KQkq", "-"), 1);
+          ASSERT_EQ(
+              game.setboard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 'w', "KQkq", "-"), 1);
           std::string error;
           ASSERT_EQ(load_game_file(file.c_str(), &error), 1) << error;
           EXPECT_EQ(encode_saved_game(game), game_bytes);
