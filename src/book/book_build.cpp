@@ -116,7 +116,7 @@ class pgn_words {
 };
 
 // A folder of its own for the chunk files of one build, removed with them on every way out: at
-// the end of the build, and when SIGTERM or SIGHUP ends the process during it.
+// the end of the build, and when a signal ends the process during it.
 class chunk_folder {
  public:
   bool create() {
@@ -124,6 +124,7 @@ class chunk_folder {
     const fs::path base = fs::temp_directory_path(ec);
     if (ec) return false;
     begin_signal_cleanup();
+    job_ = true;
     std::random_device rd;
     for (int attempt = 0; attempt < 100; attempt++) {
       fs::path p = base / ("corvane-book-" + std::to_string(rd()));
@@ -153,7 +154,7 @@ class chunk_folder {
       if (ec) std::printf("Error deleting %s\n", name.c_str());
     }
     if (!path_.empty()) fs::remove(path_, ec);
-    end_signal_cleanup();
+    if (job_) end_signal_cleanup();
   }
 
  private:
@@ -163,6 +164,7 @@ class chunk_folder {
   }
   fs::path path_;
   std::vector<std::string> files_;
+  bool job_ = false;
 };
 
 bool write_records(const std::string& name, const book_rec* records, size_t n) {
@@ -197,9 +199,10 @@ struct merge_head {
 };
 
 // Merges the sorted chunk files into out, equal keys summed; only records with a score of at
-// least min_count are written when filter is set. False when a read or a write failed.
+// least min_count are written when filter is set. False when a read or a write failed; *written
+// (when given) counts the records written.
 bool merge_chunks(const std::vector<std::string>& chunks, std::FILE* out, bool filter,
-                  int min_count) {
+                  int min_count, int64_t* written = nullptr) {
   std::vector<merge_head> heads(chunks.size());
   bool ok = true;
   for (size_t i = 0; i < chunks.size() && ok; i++) {
@@ -226,6 +229,7 @@ bool merge_chunks(const std::vector<std::string>& chunks, std::FILE* out, bool f
       if constexpr (learning_form)
         if (filter) merged.score = squared_score(merged.score, min_count);
       if (!write_book_rec(out, merged)) ok = false;
+      if (written) ++*written;
     }
   }
   for (merge_head& h : heads)
@@ -500,6 +504,15 @@ bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const 
   }
   const int depth = options.start_book ? 60 : options.depth;
   const int min_count = options.start_book ? 1 : options.min_count;
+  // A book that cannot take out's place (no regular file, one that may not be written) is refused
+  // before anything is read.
+  replacement book(out);
+  std::string error;
+  std::FILE* f = book.open(false, &error);
+  if (!f) {
+    std::printf("Error (%s): no book written\n", error.c_str());
+    return false;
+  }
   chunk_folder folder;
   if (!folder.create()) {
     std::printf("Error creating a temporary folder for the chunks: no book written\n");
@@ -615,25 +628,24 @@ bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const 
 
   std::printf("Writing book file...\n");
   std::fflush(stdout);
-  std::string temp;
-  std::FILE* f = nullptr;
-  int temp_slot = -1;
-  {
-    signal_hold hold;
-    f = create_temp_beside(out, &temp);
-    if (f) temp_slot = cleanup_file_on_signal(temp);
-  }
-  if (!f) {
-    std::printf("Error creating book file %s: no book written\n", out.c_str());
+  int64_t records = 0;
+  if (!merge_chunks(chunks, f, true, min_count, &records)) {
+    std::printf("Error writing book file %s: no book written\n", out.c_str());
     return false;
   }
-  const bool merged = merge_chunks(chunks, f, true, min_count);
-  const bool closed = std::fclose(f) == 0;
-  const bool placed = merged && closed && replace_file(temp, out);
-  if (!placed) std::remove(temp.c_str());
-  forget_file_on_signal(temp_slot);
-  if (!placed) {
-    std::printf("Error writing book file %s: no book written\n", out.c_str());
+  // A book without a record is worth nothing: an old book stays rather than become empty, and
+  // the empty book is written only where there was none.
+  if (records == 0) {
+    const char* why =
+        chunks.empty() ? "No move was counted" : "No record reached the minimum count";
+    if (book.replaces_a_file()) {
+      std::printf("%s: the book %s is left as it was\n", why, out.c_str());
+      return false;
+    }
+    std::printf("%s: the book %s is empty\n", why, out.c_str());
+  }
+  if (!book.place(&error)) {
+    std::printf("Error (%s): no book written\n", error.c_str());
     return false;
   }
   return true;
@@ -666,12 +678,14 @@ void build_book(position start) {
   if (!ask_word(" Enter the name for the output book: ", out, sizeof out)) return;
   std::printf(" Building book.... please wait.\n");
   std::fflush(stdout);
-  std::FILE* in = std::fopen(pgn, "rb");
+  // Only a regular file: a FIFO or a device would hold the build until it gave something.
+  std::string why;
+  std::FILE* in = open_without_waiting(pgn, &why);
   if (!in) {
     if (errno == ENOENT || errno == ENOTDIR)
       std::printf("File not found!\n");
     else
-      std::printf("The PGN file cannot be read (%s): no book written\n", std::strerror(errno));
+      std::printf("The PGN file cannot be read (%s): no book written\n", why.c_str());
     return;
   }
   std::error_code ec;

@@ -99,11 +99,18 @@ bool ask_count(const char* prompt, book_count_t* field) {
 
 }  // namespace
 
-bool insert_book_record(const std::string& name, const book_rec& r) {
-  std::FILE* in = std::fopen(name.c_str(), "rb");
-  if (!in) return false;
-  std::string temp;
-  std::FILE* out = create_temp_beside(name, &temp);
+bool insert_book_record(const std::string& name, const book_rec& r, std::string* error) {
+  std::string why;
+  if (!error) error = &why;
+  std::FILE* in = open_without_waiting(name, error);
+  if (!in) {
+    *error = "cannot read " + name + ": " + *error;
+    return false;
+  }
+  // The copy, which may take a while for a large book, is removed when a signal ends the process
+  // meanwhile; the book stays as it was until the copy is complete.
+  replacement fresh(name);
+  std::FILE* out = fresh.open(false, error);
   if (!out) {
     std::fclose(in);
     return false;
@@ -117,15 +124,19 @@ bool insert_book_record(const std::string& name, const book_rec& r) {
     }
     ok = ok && write_book_rec(out, next);
   }
-  if (ok && std::ferror(in)) ok = false;
-  if (ok && !placed) ok = write_book_rec(out, r);
+  const bool read_failed = std::ferror(in) != 0;
+  const int reason = errno;
+  if (ok && !read_failed && !placed) ok = write_book_rec(out, r);
   std::fclose(in);
-  if (std::fclose(out) != 0) ok = false;
-  if (!ok || !replace_file(temp, name)) {
-    std::remove(temp.c_str());
+  if (read_failed) {
+    *error = "cannot read " + name + ": " + std::strerror(reason ? reason : EIO);
     return false;
   }
-  return true;
+  if (!ok) {
+    *error = "cannot write " + name + ": " + std::strerror(errno ? errno : EIO);
+    return false;
+  }
+  return fresh.place(error);
 }
 
 void edit_book(uint64_t, position* p) {
@@ -278,8 +289,9 @@ void edit_book(uint64_t, position* p) {
                     static_cast<long long>(total));
       if (!ask_count(prompt, &added.score)) return;
       if (!ask_count(" Enter gambit flag: ", &added.gambit)) return;
-      if (!insert_book_record(name, added))
-        std::printf(" Error writing the book file: no record added!\n");
+      std::string error;
+      if (!insert_book_record(name, added, &error))
+        std::printf(" Error writing the book file (%s): no record added!\n", error.c_str());
     }
   }
 }

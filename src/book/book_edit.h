@@ -15,7 +15,7 @@
 void edit_book(uint64_t key, position* p);
 
 // Writes the book file name again with r inserted in key order, through a temporary file renamed
-// over it; false (the book unchanged) when that fails.
-bool insert_book_record(const std::string& name, const book_rec& r);
+// over it; false (the book unchanged) when that fails, with *error (when given) saying why.
+bool insert_book_record(const std::string& name, const book_rec& r, std::string* error = nullptr);
 
 #endif

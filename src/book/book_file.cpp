@@ -102,8 +102,9 @@ std::string book_file_fault(const std::string& name) {
   if (ec) return "cannot be read (" + ec.message() + ")";
   // A device or a pipe never ends, or ends nowhere near the size a seek reports.
   if (!std::filesystem::is_regular_file(status)) return "not a regular file";
-  std::FILE* f = std::fopen(name.c_str(), "rb");
-  if (!f) return std::string("cannot be read (") + std::strerror(errno) + ")";
+  std::string why;
+  std::FILE* f = open_without_waiting(name, &why);
+  if (!f) return errno == 0 ? "not a regular file" : "cannot be read (" + why + ")";
   std::string fault;
   int64_t size = -1;
   if (book_seek(f, 0, SEEK_END) == 0) size = book_tell(f);

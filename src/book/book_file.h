@@ -56,8 +56,9 @@ int64_t book_record_count(std::FILE* f);
 std::string book_file_fault(const std::string& name);
 
 // Opens the book file name for binary reading: in the program directory first, then in the
-// working directory. Null when neither opens; a FIFO or a socket in a book's place is not opened,
-// so that no move waits on it. *opened (when given) gets the path that opened.
+// working directory. Null when neither opens; only a regular file is opened (a FIFO, a socket or
+// a device in a book's place is not), so that no move waits on it. *opened (when given) gets the
+// path that opened.
 std::FILE* open_book(const char* name, std::string* opened = nullptr);
 
 // Looks up the record of key among count records: true when found, with *r the record and the

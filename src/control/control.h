@@ -61,14 +61,14 @@ int time_target(float tl);
 int announce_no_move(position& p);
 
 // Saved games: the save dialogue, and the writer it uses. write_game returns 0 when the file
-// could not be created or written. game_text is the text of g as saved: the header, the moves
-// in SAN with move numbers replayed from the set-up position (four full moves to a line, up to
-// a recorded move that does not fit its position; a side switch shows as the null move "--" of
-// the side passed over) and result.
+// could not be created or written, with *error (when given) saying why. game_text is the text
+// of g as saved: the header, the moves in SAN with move numbers replayed from the set-up
+// position (four full moves to a line, up to a recorded move that does not fit its position; a
+// side switch shows as the null move "--" of the side passed over) and result.
 void save_game();
 std::string game_text(const game_rec& g, const char* event, const char* date, const char* white,
                       const char* black, const std::string& result);
 int write_game(const char* file, const char* event, const char* date, const char* white,
-               const char* black);
+               const char* black, std::string* error = nullptr);
 
 #endif

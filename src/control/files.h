@@ -1,7 +1,9 @@
-// Files on disk: replacing a file, reading a settings file, and removing a long job's own files
-// when a signal ends the process. Every file the program writes (books, the score file, saved and
+// Files on disk: replacing a file, reading a settings file, and removing a job's own files when a
+// signal ends the process. Every file the program writes (books, the score file, saved and
 // exported games) is written to a temporary file beside its target and then moved over it, so a
-// failed write never leaves half a file. This is the only place that moves files.
+// failed write never leaves half a file. This is the only place that moves files. Every file
+// opened here to be loaded or written is a regular file, opened without waiting; only a settings
+// file may also be a device (read up to its limit).
 #ifndef CORVANE_CONTROL_FILES_H
 #define CORVANE_CONTROL_FILES_H
 
@@ -14,28 +16,75 @@
 // exists. A target that is a symbolic link keeps the link: the file the link leads to is the one
 // replaced (created when the link leads nowhere). A replaced file's permission bits, and its
 // owner where the process may set it, pass to the new file; a new file keeps the mode temp was
-// made with. False when that fails, or when the file to replace is no regular file (a folder, a
-// device), in which case target is untouched and temp is left for the caller.
+// made with. False when that fails (errno tells why), or when the file to replace is no regular
+// file (a folder, a device), in which case target is untouched and temp is left for the caller.
 bool replace_file(const std::string& temp, const std::string& target);
 
-// Creates a new, empty temporary file beside target (a name that no file has yet: target, ".tmp"
-// and a number) for writing, in text mode or binary; its name in *name. Null when none can be
-// created.
-std::FILE* create_temp_beside(const std::string& target, std::string* name, bool text = false);
+// A new file that is to take the place of target: written under a temporary name beside it, then
+// moved over it with replace_file, so that the old file stays whole until the new one is complete.
+// While the temporary file exists, a signal that ends the process removes it (see
+// begin_signal_cleanup); it is removed when the object goes unless it was put in place.
+class replacement {
+ public:
+  explicit replacement(const std::string& target) : target_(target) {}
+  ~replacement();
+  replacement(const replacement&) = delete;
+  replacement& operator=(const replacement&) = delete;
+
+  // Checks that target may be replaced, then creates the temporary file for writing, in text
+  // mode or binary. Null when either fails; *error then says why, naming target:
+  // "cannot replace <target>: <what it is>" for what is no regular file (a folder, a FIFO, a
+  // device), "cannot write <target>: <reason>" for a file the process may not write, and
+  // "cannot create <target>: <reason>" when no file can be made beside it.
+  std::FILE* open(bool text, std::string* error);
+  // Closes the temporary file and moves it over target. False when either fails, with *error
+  // ("cannot write <target>: ..." or "cannot replace <target>: ..."); the temporary file is then
+  // removed and target is left as it was.
+  bool place(std::string* error);
+  // True when target (links followed) is a file that was there before.
+  bool replaces_a_file() const { return target_state_ == TARGET_FILE; }
+  // True when the last failure came from target's folder and not from target: target is a
+  // regular file the process may write, but no file could be made beside it or moved over it
+  // (a folder the process may not write, or a shared folder that keeps others' files). Such a
+  // file can still be written in place.
+  bool only_the_folder_refused() const { return folder_refused_; }
+
+ private:
+  enum target_state { TARGET_UNSEEN, TARGET_NEW, TARGET_FILE };
+  std::string target_;
+  std::string temp_;
+  std::FILE* file_ = nullptr;
+  int slot_ = -1;
+  bool job_ = false;
+  bool placed_ = false;
+  bool folder_refused_ = false;
+  target_state target_state_ = TARGET_UNSEEN;
+};
 
 // Writes text (or, with binary, bytes) as the whole new content of path: into a temporary file
-// beside it, then moved over it with replace_file. True when path holds it. Otherwise *error says
+// beside it, then moved over it (a replacement). True when path holds it. Otherwise *error says
 // what failed, naming path and the system's reason; an old file at path is left whole and the
-// temporary file is removed.
+// temporary file is removed. A file the process may write, in a folder where it may not make or
+// move files, is written in place instead: the room for the new bytes is taken and the old
+// bytes kept before anything changes, the signals of begin_signal_cleanup wait until it is
+// done, and should a write fail half-way the old bytes are written back; *error says so when
+// even that fails.
 bool write_whole_file(const std::string& path, const std::string& content, bool binary,
                       std::string* error);
 
-// Removal of a long job's own files (the chunk folder and the temporary book of a book build)
-// when SIGTERM or SIGHUP ends the process while the job runs: the files named here are removed,
-// then the signal ends the process as it would have. One job at a time; a signal the process
-// ignores stays ignored. Nothing of it exists on Windows.
+// Removal of a job's own scratch files (the chunk folder of a book build, the temporary file of
+// a replacement) when a signal ends the process while the job runs: the files named here are
+// removed, then the signal ends the process as it would have, so that the exit status still
+// tells the signal. The signals are those whose default action ends the process and that no
+// fault of the program itself raises: HUP, INT, QUIT, PIPE, ALRM, TERM, USR1, USR2, XCPU, XFSZ,
+// VTALRM, PROF, POLL, and the system's others of that kind and its real-time signals. SEGV, BUS,
+// FPE, ILL, TRAP, SYS and ABRT are left alone: they tell of a fault in the program, after which
+// the table of names itself may be damaged, and the sanitizers report them with handlers of
+// their own. A signal the process ignores or handles itself is left as it is. Jobs nest: the
+// handlers stay until the outermost job ends. Nothing of it exists on Windows.
 void begin_signal_cleanup();
-// The signals' earlier actions come back; nothing is removed.
+// Ends a job; after the outermost one the signals' earlier actions come back and nothing is
+// removed.
 void end_signal_cleanup();
 // The folder dir and the files dir/<prefix><n> in it, n from 1 to the highest number given to
 // cleanup_numbered_on_signal; an empty dir names none.
@@ -45,8 +94,9 @@ void cleanup_numbered_on_signal(int highest);
 // (or all of the few slots are taken).
 int cleanup_file_on_signal(const std::string& path);
 void forget_file_on_signal(int slot);
-// While one lives (and a job runs) the two signals wait, so that a file can be made and named
-// for removal with no moment between.
+// While one lives (and a job runs) the signals wait, so that a file can be made and named for
+// removal with no moment between, and a file written in place is never left half-written by
+// them. The last one to go puts the signal mask back as it was before the first.
 class signal_hold {
  public:
   signal_hold();
@@ -58,10 +108,20 @@ class signal_hold {
   bool held_ = false;
 };
 
-// Opens path for binary reading as fopen(path, "rb") does, but never waits: a FIFO or a socket in
-// the file's place (where opening or reading would wait for a writer that may never come) and a
-// folder are not opened. Null with errno set when nothing was opened.
-std::FILE* open_without_waiting(const std::string& path);
+// Opens path for reading as fopen(path, "rb") does (text mode with text), but only when it is a
+// regular file (links followed), and never waits: a FIFO, a socket, a device or a folder in the
+// file's place is not opened, where opening or reading would wait on a writer or a device that
+// may never give anything. Null when nothing was opened: errno then holds the system's error when
+// opening failed (ENOENT when nothing is there), and 0 when the name leads to something that is
+// no regular file; *reason (when given) says either ("a FIFO, not a file", "a character device,
+// not a file", the system's text for a folder).
+std::FILE* open_without_waiting(const std::string& path, std::string* reason = nullptr,
+                                bool text = false);
+
+// Opens path for writing from its start, creating it or emptying it as fopen(path, "w") does,
+// but only when it is a regular file or nothing yet, and never waits: no FIFO holds the program
+// and no device is written. Null when not, with *reason saying why.
+std::FILE* open_for_writing(const std::string& path, std::string* reason);
 
 // Longest settings file read (search.par, the score file): 1 MB.
 constexpr int64_t SETTINGS_FILE_LIMIT = int64_t(1) << 20;
@@ -75,9 +135,11 @@ enum settings_status {
 
 // Reads the settings file path (search.par, the score file) into *text: at most limit + 1 bytes,
 // so that a settings_reader over them still sees a file that goes on past the limit (a link to a
-// device that never ends). Never waits: a FIFO or a socket in the file's place is refused before
-// anything is read from it, and so is a folder. SETTINGS_UNREADABLE (the file denied, a read
-// error, one of those) puts the system's reason in *reason.
+// device that never ends, which a settings file may be, so that a link to /dev/null serves as an
+// empty one). Never waits: a FIFO or a socket in the file's place is refused before anything is
+// read from it, and so is a folder; a device with nothing to give fails its read.
+// SETTINGS_UNREADABLE (the file denied, a read error, one of those) puts the system's reason in
+// *reason.
 settings_status read_settings_file(const std::string& path, std::string* text, std::string* reason,
                                    int64_t limit = SETTINGS_FILE_LIMIT);
 // Reads the settings file of the program folder (in_program_folder), else the one of the working

@@ -74,10 +74,10 @@ std::string game_text(const game_rec& g, const char* event, const char* date, co
 }
 
 int write_game(const char* file, const char* event, const char* date, const char* white,
-               const char* black) {
+               const char* black, std::string* error) {
   const std::string text = game_text(game, event, date, white, black, result_of_position());
-  std::string error;
-  return write_whole_file(file, text, false, &error) ? 1 : 0;
+  std::string ignored;
+  return write_whole_file(file, text, false, error ? error : &ignored) ? 1 : 0;
 }
 
 void save_game() {
@@ -112,6 +112,7 @@ void save_game() {
     std::printf("Error (file name too long)\n");
     return;
   }
-  if (!write_game(file, event, date, white, black))
-    std::printf("Error (cannot write file): %s\n", file);
+  std::string error;
+  if (!write_game(file, event, date, white, black, &error))
+    std::printf("Error (%s)\n", error.c_str());
 }

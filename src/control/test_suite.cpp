@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "board/position.h"
@@ -63,18 +62,17 @@ int read_seconds(float* out) {
   return 1;
 }
 
-// The suite file, read one line at a time. A read that fails before the end (the name of a
-// folder, a failing disk) keeps its reason, so that it is not taken for the end of the suite.
+// The suite file, read one line at a time. A read that fails before the end (a failing disk)
+// keeps its reason, so that it is not taken for the end of the suite.
 class suite_reader {
  public:
-  // A folder is never opened: some systems open it and fail the first read, others refuse to
-  // open it, and either way it is a file that cannot be read.
+  // Only a regular file is opened: a folder is a file that cannot be read (some systems open it
+  // and fail the first read, others refuse to open it), and a FIFO or a device would hold the
+  // run until it gave something.
   explicit suite_reader(const char* name) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(name, ec))
-      error_ = EISDIR;
-    else
-      f_ = std::fopen(name, "r");
+    f_ = open_without_waiting(name, &reason_, true);
+    if (!f_ && errno == 0) error_ = EINVAL;  // no regular file: reason_ says what it is
+    else reason_.clear();
   }
   ~suite_reader() {
     if (f_) std::fclose(f_);
@@ -102,7 +100,7 @@ class suite_reader {
     return !note_error() && any;
   }
   bool failed() const { return error_ != 0; }
-  const char* reason() const { return std::strerror(error_); }
+  const char* reason() const { return reason_.empty() ? std::strerror(error_) : reason_.c_str(); }
 
  private:
   static constexpr size_t LINE_KEEP = 1 << 16;  // far more than a record holds
@@ -112,6 +110,7 @@ class suite_reader {
   }
   std::FILE* f_ = nullptr;
   int error_ = 0;
+  std::string reason_;  // what stands in the file's place when it is no regular file
 };
 
 // Running totals of one run.
@@ -219,9 +218,12 @@ void game_rec::test_suite(const char* file, const char* results, float seconds) 
     ts.test_mode = 0;
     return;
   }
-  std::FILE* out = std::fopen(results_name, "w");
+  // Only a regular file is written, and none that may not be: a FIFO would hold the run, a
+  // file the user may not write is left as it is.
+  std::string why;
+  std::FILE* out = open_for_writing(results_name, &why);
   if (!out) {
-    std::printf("\nUnable to open results file. \n");
+    std::printf("\nUnable to open results file. %s: %s\n", results_name, why.c_str());
     std::fflush(stdout);
     ts.test_mode = 0;
     return;

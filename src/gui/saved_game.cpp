@@ -286,10 +286,12 @@ int export_game_file(const char* path, const std::string& text, std::string* err
 }
 
 int load_game_file(const char* path, std::string* error) {
-  // A FIFO chosen in the dialogue would hold the window until a writer came.
-  std::FILE* f = open_without_waiting(path);
+  // Only a regular file: a FIFO or a device chosen in the dialogue would hold the window until
+  // it gave something.
+  std::string why;
+  std::FILE* f = open_without_waiting(path, &why);
   if (!f) {
-    *error = std::string("cannot open ") + path + ": " + std::strerror(errno);
+    *error = std::string("cannot open ") + path + ": " + why;
     return 0;
   }
   std::vector<uint8_t> bytes;

@@ -243,12 +243,12 @@ float read_words(std::istream& file) {
   return version;
 }
 
-// Writes the vector to path through a temporary file beside it. True when the file is in place.
-bool write_to(const std::string& path) {
+// Writes the vector to path through a temporary file beside it. True when the file is in place;
+// otherwise *error says why.
+bool write_to(const std::string& path, std::string* error) {
   std::ostringstream text;
   write_scores(text);
-  std::string error;
-  return write_whole_file(path, text.str(), true, &error);
+  return write_whole_file(path, text.str(), true, error);
 }
 
 }  // namespace
@@ -329,19 +329,23 @@ int write_scores() {
     }
     return 0;
   }
+  // The reason said is that of the first place tried, where the file belongs.
+  std::string error;
   if (!score_path.empty()) {
-    if (write_to(score_path)) return 1;
+    if (write_to(score_path, &error)) return 1;
   } else {
     const std::string candidates[2] = {std::string(exec_path) + SCORES_FILE, SCORES_FILE};
     for (const std::string& path : candidates) {
-      if (write_to(path)) {
+      std::string why;
+      if (write_to(path, &why)) {
         score_path = path;
         return 1;
       }
+      if (error.empty()) error = why;
     }
   }
   end_message_line();
-  std::fputs("Error(NoScoreFile)\n", stdout);
+  std::printf("Error(NoScoreFile--%s)\n", error.c_str());
   std::fflush(stdout);
   return 0;
 }

@@ -25,8 +25,9 @@ int read_scores(std::istream& in);
 
 // Replaces the score file with the vector through a temporary file and a rename: the file read
 // or created before, else the first of the program directory and the working directory where
-// the write succeeds. Returns 1 when written; otherwise prints "Error(NoScoreFile)", leaves any
-// old file as it was and returns 0. After a start-up that found a score file it could not read,
+// the write succeeds. Returns 1 when written; otherwise prints "Error(NoScoreFile--" with what
+// failed and why ("cannot write <path>: Permission denied") and ")", leaves any old file as it
+// was and returns 0. After a start-up that found a score file it could not read,
 // it writes nothing and says so the first time.
 int write_scores();
 // The file's text for the current vector and flags.

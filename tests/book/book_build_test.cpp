@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "../control/child_process.h"
 #include "../control/stdin_feed.h"
 #include "book/book_build.h"
 #include "book_test_util.h"
@@ -104,6 +107,7 @@ TEST_F(book_build, line_depth_and_minimum_count_select_the_records) {
   for (const select_case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.depth << " " << c.min_count << " " << c.moves);
     const std::string book = file("select.dat");
+    fs::remove(book);  // a book that would hold no record is written only where there is none
     ASSERT_TRUE(build(RESULTS_PGN, book, main_book(c.depth, c.min_count)));
     EXPECT_EQ(lookup(book, c.moves).score >= 0, c.kept);
   }
@@ -377,9 +381,11 @@ TEST_F(book_build, the_book_replaces_the_file_a_link_leads_to_and_keeps_its_mode
   }
 }
 
-// SIGTERM or SIGHUP during a build removes the chunk folder and ends the process by the signal;
-// the old book stays whole. The build runs in a child that reads its PGN from a pipe, so that it
-// is caught with its chunks on disk.
+// A signal during a build removes the chunk folder and the book's temporary file and ends the
+// process by the signal; the old book stays whole. The build runs in a child that reads its PGN
+// from a pipe, so that it is caught with its chunks on disk. It is ended from outside (SIGTERM,
+// SIGHUP, SIGQUIT), or by its output being closed (as by "corvane | head"): its next message
+// then raises SIGPIPE.
 TEST_F(book_build, a_build_ended_by_a_signal_leaves_nothing_behind) {
   const std::string book = file("old.dat");
   write_book(book, {record(1, 1), record(2, 2)});
@@ -388,15 +394,27 @@ TEST_F(book_build, a_build_ended_by_a_signal_leaves_nothing_behind) {
   std::string pgn;
   const std::string games = random_games_pgn(5, 40, 20);
   while (pgn.size() < 80000) pgn += games;
-  for (int sig : {SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(sig);
-    int feed[2];
+  struct end_case { int sig; bool output_closed; };
+  const end_case cases[] = {
+      {SIGTERM, false}, {SIGHUP, false}, {SIGQUIT, false}, {SIGPIPE, true},
+  };
+  for (const end_case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sig << (c.output_closed ? " output closed" : ""));
+    int feed[2], output[2];
     ASSERT_EQ(pipe(feed), 0);
+    ASSERT_EQ(pipe(output), 0);
+    std::fflush(nullptr);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       close(feed[1]);
-      if (!std::freopen("/dev/null", "w", stdout)) _exit(2);
+      close(output[0]);
+      // As the program runs: a closed output ends it, and no core file is left by SIGQUIT.
+      signal(SIGPIPE, SIG_DFL);
+      const rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      if (dup2(output[1], 1) < 0) _exit(2);
+      close(output[1]);
       std::FILE* in = fdopen(feed[0], "rb");
       build_options o = main_book(40, 1);
       o.buffer_records = 16;
@@ -405,32 +423,110 @@ TEST_F(book_build, a_build_ended_by_a_signal_leaves_nothing_behind) {
       _exit(0);
     }
     close(feed[0]);
+    close(output[1]);
+    // The child's messages are read away, so that it never waits on its output.
+    const int flags = fcntl(output[0], F_GETFL);
+    ASSERT_EQ(fcntl(output[0], F_SETFL, flags | O_NONBLOCK), 0);
+    auto drain = [&] {
+      char block[4096];
+      while (read(output[0], block, sizeof block) > 0) {}
+    };
     ASSERT_EQ(write(feed[1], pgn.data(), pgn.size()), ssize_t(pgn.size()));
     // The child waits for more input with its chunks written.
     bool chunks = false;
-    for (int i = 0; i < 500 && !chunks; i++) {
+    for (int i = 0; i < 3000 && !chunks; i++) {
+      drain();
       for (const auto& e : fs::recursive_directory_iterator(tmp.path()))
         if (e.path().filename().string().rfind("temp_bk.", 0) == 0) chunks = true;
       if (!chunks) usleep(10000);
     }
     EXPECT_TRUE(chunks);
-    kill(child, sig);
+    if (c.output_closed) {
+      // Closed output, then the rest of the games: the build goes on and says so. The child may
+      // end before it has read them all, which must not end the test.
+      close(output[0]);
+      const auto earlier = signal(SIGPIPE, SIG_IGN);
+      const ssize_t fed = write(feed[1], pgn.data(), pgn.size());
+      static_cast<void>(fed);
+      close(feed[1]);
+      signal(SIGPIPE, earlier);
+    } else {
+      kill(child, c.sig);
+    }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    close(feed[1]);
+    if (!c.output_closed) {
+      close(feed[1]);
+      close(output[0]);
+    }
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
-    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_EQ(WTERMSIG(status), c.sig);
     EXPECT_TRUE(tmp.entries().empty());
     EXPECT_EQ(read_bytes(book), before);
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"old.dat"});
   }
 }
 
-TEST_F(book_build, an_input_without_moves_gives_an_empty_book) {
-  const std::string book = file("empty.dat");
-  ASSERT_TRUE(build("[Event \"none\"]\n{ nothing } *\n", book, main_book(40, 1)));
-  EXPECT_TRUE(fs::exists(book));
-  EXPECT_EQ(fs::file_size(book), 0u);
+// A build whose book would hold no record (nothing to count, or nothing kept) leaves an old book
+// as it is and says why; where there was no book, the empty book is written and that is said.
+TEST_F(book_build, a_book_without_a_record_never_replaces_a_book) {
+  struct empty_case { const char* what; const char* pgn; build_options options; const char* why; };
+  build_options start_book;
+  start_book.start_book = true;
+  const empty_case cases[] = {
+      {"an empty file", "", main_book(40, 1), "No move was counted"},
+      {"no game", "[Event \"none\"]\n{ nothing } *\n", main_book(40, 1), "No move was counted"},
+      {"no move", "[Event \"x\"]\n1. Ke2 *\n", main_book(40, 1), "No move was counted"},
+      {"a count no record reaches", "1. e4 e5 *\n", main_book(40, 65535),
+       "No record reached the minimum count"},
+      {"a start book without marks", "1. e4 e5 *\n", start_book,
+       "No record reached the minimum count"},
+  };
+  const std::string book = file("mb.dat"), none = file("new.dat");
+  std::vector<book_rec> records;
+  for (uint64_t k = 1; k <= 4096; k++) records.push_back(record(k, 1));  // 64 KB
+  write_book(book, records);
+  const std::string before = read_bytes(book);
+  for (const empty_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string printed;
+    EXPECT_FALSE(build(c.pgn, book, c.options, &printed));
+    EXPECT_NE(printed.find(std::string(c.why) + ": the book " + book + " is left as it was\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_EQ(read_bytes(book), before);
+    fs::remove(none);
+    EXPECT_TRUE(build(c.pgn, none, c.options, &printed));
+    EXPECT_NE(printed.find(std::string(c.why) + ": the book " + none + " is empty\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_TRUE(fs::exists(none));
+    EXPECT_EQ(fs::file_size(none), 0u);
+  }
+  fs::remove(none);
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"mb.dat"});
+}
+
+// As a normal user, a book the user may not write is refused with the reason before anything is
+// read, and left as it is.
+TEST_F(book_build, a_book_the_user_may_not_write_is_refused_and_left_as_it_is) {
+  const normal_user_folder folder;
+  ASSERT_FALSE(folder.path().empty());
+  const std::string book = folder.path() + "/mb.dat";
+  write_book(book, {record(1, 1), record(2, 2)});
+  const std::string before = read_bytes(book);
+  ASSERT_EQ(chmod(book.c_str(), 0444), 0);
+  ASSERT_TRUE(give_to_normal_user(book));
+  ASSERT_TRUE(give_to_normal_user(folder.path()));
+  const child_result r = run_as_normal_user([&] {
+    std::string printed;
+    const bool built = build("1. e4 e5 *\n", book, main_book(40, 1), &printed);
+    return (built ? "built: " : "") + printed;
+  });
+  if (!r.ran) GTEST_SKIP() << r.text;
+  EXPECT_EQ(r.text, "Error (cannot write " + book + ": Permission denied): no book written\n");
+  EXPECT_EQ(read_bytes(book), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 }
 
 // The dialogue through standard input.
@@ -471,6 +567,7 @@ TEST_F(book_build, the_dialogue_ends_cleanly_on_bad_or_missing_answers) {
   const std::string pgn = file("in.pgn"), book = file("out.dat");
   write_text(pgn, RESULTS_PGN);
   fs::create_symlink("loop.pgn", file("loop.pgn"));  // exists, and cannot be opened
+  ASSERT_EQ(mkfifo(file("fifo.pgn").c_str(), 0600), 0);
   struct answer_case { std::string input; const char* says; };
   const answer_case cases[] = {
       {"", "Input ended"},
@@ -484,14 +581,21 @@ TEST_F(book_build, the_dialogue_ends_cleanly_on_bad_or_missing_answers) {
       {file("missing.pgn") + "\nn\n40\n1\n" + book + "\n", "File not found!\n"},
       {file("loop.pgn") + "\nn\n40\n1\n" + book + "\n",
        "The PGN file cannot be read (Too many levels of symbolic links): no book written\n"},
+      // Only a regular file is read: a FIFO or a device would hold the build.
+      {file("fifo.pgn") + "\nn\n40\n1\n" + book + "\n",
+       "The PGN file cannot be read (a FIFO, not a file): no book written\n"},
+      {"/dev/zero\nn\n40\n1\n" + book + "\n",
+       "The PGN file cannot be read (a character device, not a file): no book written\n"},
       {pgn + "\nn\n40\n1\n" + pgn + "\n", "must not be the input file"},
   };
+  alarm(60);  // were a FIFO or a device read, the build would wait on it
   for (const answer_case& c : cases) {
     SCOPED_TRACE(c.input.substr(0, 80));
     const std::string printed = dialogue(c.input);
     EXPECT_NE(printed.find(c.says), std::string::npos) << printed;
     EXPECT_FALSE(fs::exists(book));
   }
+  alarm(0);
   EXPECT_EQ(read_bytes(pgn), RESULTS_PGN);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "../control/child_process.h"
 #include "../control/stdin_feed.h"
 #include "book/book_edit.h"
 #include "book_test_util.h"
@@ -104,6 +105,26 @@ TEST_F(book_edit, insertions_land_in_key_order_at_either_end_and_everything_is_s
   std::fclose(f);
   EXPECT_EQ(dir.entries().size(), 1u);  // no temporary file left
   EXPECT_FALSE(insert_book_record(dir.file("missing.dat"), record(1, 1)));
+}
+
+// A signal from outside while a large book is copied for an insertion (the copy stopped at a file
+// size limit, where the signal is sent) removes the copy and ends the process by the signal; the
+// book stays as it was.
+TEST_F(book_edit, an_insertion_stopped_mid_copy_leaves_nothing_behind) {
+  std::vector<book_rec> records;
+  for (uint64_t k = 1; k <= 8192; k++) records.push_back(record(k * 1000, 1));
+  write_book(book, records);
+  const std::string before = read_bytes(book);
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    const int status = stop_in_a_write(BOOK_REC_SIZE * 1000, sig, [&] {
+      insert_book_record(book, record(4096 * 1000 + 1, 5));
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_EQ(read_bytes(book), before);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"edit.dat"});
+  }
 }
 
 // A book reached through a symbolic link: an insertion replaces the file the link leads to and

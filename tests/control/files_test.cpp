@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "control/control.h"
 
 namespace fs = std::filesystem;
@@ -67,6 +68,15 @@ TEST_F(replace_file_test, a_failed_move_reports_it_and_leaves_the_target_whole) 
   put("target", "old");
   EXPECT_FALSE(replace_file(dir + "temp", dir + "target"));
   EXPECT_EQ(get("target"), "old");
+}
+
+// The bytes of the file at path, or "<none>" when it does not exist.
+std::string bytes_of(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<none>";
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 mode_t mode_of(const std::string& path) {
@@ -200,15 +210,24 @@ TEST_F(replace_file_test, the_owner_passes_where_the_process_may_set_it) {
 }
 
 // A child process that names files for removal, says it is ready on a pipe and waits; the
-// signal then ends it. Returns the child's wait status.
-int run_until_signal(const std::string& dir, int sig, bool ignore_first, bool end_job_first) {
+// signal then ends it. Returns the child's wait status. With nested, a second job begins and
+// ends inside the first before the files are named.
+int run_until_signal(const std::string& dir, int sig, bool ignore_first, bool end_job_first,
+                     bool nested = false) {
   int ready[2];
   if (pipe(ready) != 0) return -1;
+  std::fflush(nullptr);
   const pid_t child = fork();
   if (child == 0) {
     close(ready[0]);
-    if (ignore_first) signal(sig, SIG_IGN);
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    signal(sig, ignore_first ? SIG_IGN : SIG_DFL);
     begin_signal_cleanup();
+    if (nested) {
+      begin_signal_cleanup();
+      end_signal_cleanup();
+    }
     fs::create_directory(dir + "chunks");
     cleanup_folder_on_signal(dir + "chunks", "temp_bk.");
     for (int n = 1; n <= 12; n++) {
@@ -240,20 +259,38 @@ int run_until_signal(const std::string& dir, int sig, bool ignore_first, bool en
   return status;
 }
 
+// Every signal that ends a process by default and tells of no fault of the program's own: an
+// output closed under the program (PIPE), a quit key (QUIT), a user's or a system's signal, a
+// timer, a limit reached, and the real-time signals.
 TEST_F(replace_file_test, a_signal_during_a_job_removes_its_files_and_ends_the_process) {
-  struct signal_case { int sig; bool ignored, job_ended; bool removed; int ended_by; };
+  struct signal_case { int sig; bool ignored, job_ended; bool removed; int ended_by; bool nested; };
   const signal_case cases[] = {
-      {SIGTERM, false, false, true, SIGTERM},
-      {SIGHUP, false, false, true, SIGHUP},
-      {SIGHUP, true, false, false, SIGKILL},    // an ignored hang-up stays ignored
-      {SIGTERM, false, true, false, SIGTERM},   // after the job nothing is removed
+      {SIGTERM, false, false, true, SIGTERM, false},
+      {SIGHUP, false, false, true, SIGHUP, false},
+      {SIGQUIT, false, false, true, SIGQUIT, false},
+      {SIGPIPE, false, false, true, SIGPIPE, false},
+      {SIGINT, false, false, true, SIGINT, false},
+      {SIGALRM, false, false, true, SIGALRM, false},
+      {SIGUSR1, false, false, true, SIGUSR1, false},
+      {SIGUSR2, false, false, true, SIGUSR2, false},
+      {SIGXCPU, false, false, true, SIGXCPU, false},
+      {SIGXFSZ, false, false, true, SIGXFSZ, false},
+      {SIGVTALRM, false, false, true, SIGVTALRM, false},
+      {SIGPROF, false, false, true, SIGPROF, false},
+      {SIGIO, false, false, true, SIGIO, false},
+      {SIGRTMIN, false, false, true, SIGRTMIN, false},
+      {SIGRTMAX, false, false, true, SIGRTMAX, false},
+      {SIGTERM, false, false, true, SIGTERM, true},   // a job that began and ended inside
+      {SIGHUP, true, false, false, SIGKILL, false},   // an ignored hang-up stays ignored
+      {SIGTERM, false, true, false, SIGTERM, false},  // after the job nothing is removed
   };
   for (const signal_case& c : cases) {
     SCOPED_TRACE(testing::Message() << "signal " << c.sig << (c.ignored ? " ignored" : "")
-                                    << (c.job_ended ? " after the job" : ""));
+                                    << (c.job_ended ? " after the job" : "")
+                                    << (c.nested ? " after a job inside" : ""));
     fs::remove_all(dir);
     fs::create_directory(dir);
-    const int status = run_until_signal(dir, c.sig, c.ignored, c.job_ended);
+    const int status = run_until_signal(dir, c.sig, c.ignored, c.job_ended, c.nested);
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), c.ended_by);
     EXPECT_EQ(fs::exists(dir + "chunks"), !c.removed);
@@ -370,6 +407,125 @@ TEST_F(replace_file_test, a_whole_file_replaces_the_old_one_and_a_failed_write_l
   int entries = 0;
   for (const auto& e : fs::directory_iterator(dir)) entries += e.is_regular_file() ? 1 : 0;
   EXPECT_EQ(entries, 2) << "a temporary file was left behind";
+}
+
+// A signal from outside while the temporary file is being written (the write stopped at a file
+// size limit, where the signal is sent) removes the temporary file, leaves the old file whole,
+// and ends the process by that signal.
+TEST_F(replace_file_test, the_whole_file_writer_stopped_before_its_rename_leaves_nothing) {
+  const std::string old = "the user's old score file\n";
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    put("score.par", old);
+    const std::string path = dir + "score.par";
+    const int status = stop_in_a_write(4096, sig, [&] {
+      std::string error;
+      write_whole_file(path, std::string(1 << 16, 'n'), true, &error);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_EQ(get("score.par"), old);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"score.par"});
+  }
+}
+
+// As a normal user, the writer does what the shell would: it refuses a file the user may not
+// write, with the reason, and leaves it as it is; it writes a file the user may write in a
+// folder where the user may not make files (or may not replace another's file) in place,
+// keeping its owner, mode and identity; it takes every name the system takes, up to the longest
+// (a temporary name beside it stays within the folder's limit). An in-place write that cannot
+// have its room (a file size limit, as on a full disk) leaves the file whole.
+TEST_F(replace_file_test, a_normal_user_writes_what_the_shell_would_and_nothing_else) {
+  struct user_case {
+    const char* what;
+    std::string name;     // in the folder "f"
+    mode_t folder_mode;   // of "f", which the user owns unless others_file
+    const char* old;      // the file's bytes before, or null for none
+    mode_t mode;          // its mode
+    bool others_file;     // the file and folder belong to root, not to the user (root only)
+    rlim_t size_limit;    // 0: none
+    bool written;
+    const char* error;    // the message's beginning and reason, around the file's name
+    const char* reason;
+  };
+  const std::string new_text = "the new contents, longer than the old ones\n";
+  const user_case cases[] = {
+      {"a file of mode 444", "game.sgf", 0755, "old game", 0444, false, 0, false, "cannot write ",
+       "Permission denied"},
+      {"a file in a folder the user may not write", "game.sgf", 0555, "old game", 0644, false, 0,
+       true, "", ""},
+      {"a long file in such a folder", "game.sgf", 0555,
+       "a game longer than the new one, and its tail is cut off in place\n", 0600, false, 0, true,
+       "", ""},
+      {"a new file in such a folder", "game.sgf", 0555, nullptr, 0, false, 0, false,
+       "cannot create ", "Permission denied"},
+      {"another's writable file in a shared folder", "game.sgf", 01777, "old game", 0666, true, 0,
+       true, "", ""},
+      {"in place without room", "game.sgf", 0555, "old game", 0644, false, 20, false,
+       "cannot write ", "File too large"},
+      {"a name of 243 characters", std::string(239, 'k') + ".sgf", 0755, "old game", 0644, false,
+       0, true, "", ""},
+      {"a name of 250 characters", std::string(246, 'k') + ".sgf", 0755, nullptr, 0, false, 0,
+       true, "", ""},
+      {"a name of 255 characters", std::string(251, 'k') + ".sgf", 0755, "old game", 0644, false,
+       0, true, "", ""},
+  };
+  const normal_user_folder top;
+  ASSERT_FALSE(top.path().empty());
+  for (const user_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.others_file && geteuid() != 0) continue;  // only root can set up another's file
+    const std::string folder = top.path() + "/f";
+    const std::string path = folder + "/" + c.name;
+    fs::remove_all(folder);
+    ASSERT_TRUE(fs::create_directory(folder));
+    if (c.old) {
+      std::ofstream(path, std::ios::binary) << c.old;
+      ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+      ASSERT_TRUE(c.others_file || give_to_normal_user(path));
+    }
+    ASSERT_TRUE(c.others_file || give_to_normal_user(folder));
+    ASSERT_EQ(chmod(folder.c_str(), c.folder_mode), 0);
+    struct stat before = {};
+    ASSERT_TRUE(!c.old || stat(path.c_str(), &before) == 0);
+    const child_result r = run_as_normal_user([&] {
+      if (c.size_limit) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{c.size_limit, c.size_limit};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no limit");
+      }
+      std::string error;
+      return write_whole_file(path, new_text, false, &error) ? std::string("written") : error;
+    });
+    if (!r.ran) GTEST_SKIP() << r.text;
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    if (c.written) {
+      EXPECT_EQ(r.text, "written");
+      EXPECT_EQ(bytes_of(path), new_text);
+    } else {
+      EXPECT_EQ(r.text, c.error + path + ": " + c.reason);
+      EXPECT_EQ(bytes_of(path), c.old ? c.old : "<none>");
+    }
+    struct stat after = {};
+    if (c.old) {
+      ASSERT_EQ(stat(path.c_str(), &after), 0);
+      EXPECT_EQ(after.st_mode, before.st_mode);
+      EXPECT_EQ(after.st_uid, before.st_uid);
+      // Written in place where the folder kept it from being replaced.
+      if (c.folder_mode != 0755) {
+        EXPECT_EQ(after.st_ino, before.st_ino);
+      }
+    }
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(folder))
+      left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, c.old || c.written ? std::vector<std::string>{c.name}
+                                       : std::vector<std::string>{});
+  }
 }
 
 TEST_F(replace_file_test, a_saved_game_that_cannot_be_written_leaves_the_old_file_whole) {

@@ -565,7 +565,8 @@ TEST_F(console, save_reports_a_file_it_cannot_write) {
   auto e = ready();
   e->ask("save", "File Name : ");
   e->ask(dir_ + "/missing/g.txt", "(y/n): ");
-  EXPECT_EQ(e->ask("n", WHITE1), "Error (cannot write file): " + dir_ + "/missing/g.txt\n" + WHITE1);
+  EXPECT_EQ(e->ask("n", WHITE1), "Error (cannot create " + dir_ +
+                                     "/missing/g.txt: No such file or directory)\n" + WHITE1);
   quit(*e);
 }
 

@@ -1,7 +1,10 @@
 // Messages of the console's test-suite dialogue that end a run before it starts: each ends its
 // line, so the prompt that follows stands on a line of its own.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "engine_driver.h"
@@ -22,26 +25,39 @@ TEST_F(dialogue_lines, a_suite_that_cannot_run_is_said_on_a_line_before_the_prom
     const char* results;
     const char* seconds;
     const char* said;
+    bool unix_only;  // a FIFO or a device, which a Windows build (run under wine) has not
   };
   const dialogue_case cases[] = {
-      {"missing.epd", "x.ans", "0.5", "\nUnable to open file. \n"},
-      {"one.epd", "one.epd", "0.5", "\nThe results file is the test suite itself. \n"},
-      {"one.epd", "no/such/folder/x.ans", "0.5", "\nUnable to open results file. \n"},
-      {"one.epd", "x.ans", "soon", "\nNot a search time. \n"},
+      {"missing.epd", "x.ans", "0.5", "\nUnable to open file. \n", false},
+      {"one.epd", "one.epd", "0.5", "\nThe results file is the test suite itself. \n", false},
+      {"one.epd", "no/such/folder/x.ans", "0.5",
+       "\nUnable to open results file. no/such/folder/x.ans: No such file or directory\n", false},
+      // Only regular files: a FIFO or a device would hold the run.
+      {"fifo.epd", "x.ans", "0.5", "\nUnable to read file fifo.epd: a FIFO, not a file\n", true},
+      {"/dev/zero", "x.ans", "0.5",
+       "\nUnable to read file /dev/zero: a character device, not a file\n", true},
+      {"one.epd", "fifo.ans", "0.5",
+       "\nUnable to open results file. fifo.ans: a FIFO, not a file\n", true},
+      {"one.epd", "x.ans", "soon", "\nNot a search time. \n", false},
   };
+  const char* crlf = std::getenv("CORVANE_TEST_CRLF");
+  const bool windows = crlf != nullptr && std::string(crlf) == "1";
   write_file("search.par", "LOG 0\n");
   write_file("one.epd", "6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Ra8#;\n");
+  ASSERT_EQ(mkfifo((dir_ + "/fifo.epd").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((dir_ + "/fifo.ans").c_str(), 0600), 0);
   auto e = start();
   ASSERT_FALSE(e->expect(WHITE1).empty()) << e->output();
   for (const dialogue_case& c : cases) {
+    if (windows && c.unix_only) continue;
     SCOPED_TRACE(std::string(c.suite) + " " + c.results + " " + c.seconds);
     e->ask("testsuite", "\nEnter file name for test suite in EPD format: ", 10);
     e->ask(c.suite, "\nEnter file name for test results: ", 10);
     e->ask(c.results, "\nInteractive run? (y/n): ", 10);
     e->ask("n", "\nEnter search time per move: ", 10);
     const std::string out = e->ask(c.seconds, WHITE1, 10);
-    EXPECT_EQ(out.substr(out.size() - std::string(c.said).size() - std::string(WHITE1).size()),
-              c.said + std::string(WHITE1));
+    const std::string end = c.said + std::string(WHITE1);
+    EXPECT_EQ(out.substr(out.size() < end.size() ? 0 : out.size() - end.size()), end);
   }
   quit(*e);
 }

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "../control/child_process.h"
 #include "gui/board_logic.h"
 #include "gui/saved_game.h"
 #include "gui_test_util.h"
@@ -278,15 +279,42 @@ TEST_F(saved_game, failed_save_and_load_report_and_keep_old_files) {
   EXPECT_EQ(game.half_move, 3);
 }
 
-// A FIFO chosen as the game to load is refused at once; were it opened to be read, the window
-// would wait for a writer (here the alarm would end the test).
-TEST_F(saved_game, a_fifo_is_refused_without_waiting) {
-  ASSERT_EQ(mkfifo(path("game.sgf").c_str(), 0600), 0);
-  std::string error;
+// Only a regular file is loaded or saved over: a FIFO or a device chosen in the dialogue is
+// refused at once with what it is, and the game and the FIFO stay as they were. Were one opened
+// to be read, the window would wait for a writer or for the terminal's input (here the alarm
+// would end the test).
+TEST_F(saved_game, what_is_no_regular_file_is_refused_without_waiting) {
+  ASSERT_EQ(mkfifo(path("fifo.sgf").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", path("zero.sgf"));
+  play("e4");
+  const std::vector<uint8_t> kept = snapshot();
+  struct load_case { std::string name; const char* what; };
+  std::vector<load_case> cases = {
+      {path("fifo.sgf"), "a FIFO, not a file"},
+      {"/dev/zero", "a character device, not a file"},
+      {"/dev/null", "a character device, not a file"},
+      {path("zero.sgf"), "a character device, not a file"},
+  };
+  if (access("/dev/tty", F_OK) == 0)
+    cases.push_back({"/dev/tty", "a character device, not a file"});
   alarm(20);
-  EXPECT_EQ(load_game_file(path("game.sgf").c_str(), &error), 0);
+  for (const load_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    EXPECT_EQ(load_game_file(c.name.c_str(), &error), 0);
+    EXPECT_EQ(error, "cannot open " + c.name + ": " + c.what);
+    EXPECT_EQ(snapshot(), kept);
+  }
+  std::string error;
+  EXPECT_EQ(save_game_file(path("fifo.sgf").c_str(), &error), 0);
+  EXPECT_EQ(error, "cannot replace " + path("fifo.sgf") + ": a FIFO, not a file");
+  EXPECT_EQ(export_game_file(path("fifo.sgf").c_str(), "1. e4\n", &error), 0);
+  EXPECT_EQ(error, "cannot replace " + path("fifo.sgf") + ": a FIFO, not a file");
   alarm(0);
-  EXPECT_EQ(error, "cannot open " + path("game.sgf") + ": " + std::strerror(ENXIO));
+  struct stat st;
+  ASSERT_EQ(lstat(path("fifo.sgf").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(temporary_files("fifo.sgf"), 0);
 }
 
 // The exported text goes to the chosen file through a temporary one; a failure names the chosen
@@ -304,12 +332,78 @@ TEST_F(saved_game, export_writes_the_text_or_says_why_not_by_the_chosen_name) {
   ASSERT_EQ(mkdir(path("folder.pgn").c_str(), 0700), 0);
   const failure failures[] = {
       {path("nofolder/x.pgn"), "cannot create " + path("nofolder/x.pgn") + ": No such file or directory"},
-      {path("folder.pgn"), "cannot replace " + path("folder.pgn")},
+      {path("folder.pgn"), "cannot replace " + path("folder.pgn") + ": Is a directory"},
   };
   for (const failure& f : failures) {
     EXPECT_EQ(export_game_file(f.target.c_str(), "text\n", &error), 0);
     EXPECT_EQ(error, f.error);
     EXPECT_EQ(temporary_files("folder.pgn"), 0);
+  }
+}
+
+// Save Game and Export PGN as a normal user do what the shell would: a file of the user's of
+// mode 444 is refused with the reason and left as it is; a file the user may write in a folder
+// the user may not write is written in place; a name of 250 characters is saved and loads back.
+TEST_F(saved_game, save_and_export_as_a_normal_user_keep_to_what_the_user_may_write) {
+  play_all({"e4", "e5"});
+  const std::vector<uint8_t> game_bytes = encode_saved_game(game);
+  const std::string pgn = export_text(game);
+  struct user_case {
+    const char* what;
+    std::string name;    // in the folder "f"
+    mode_t folder_mode;  // of "f", the user's
+    mode_t mode;         // of the user's old file there
+    bool written;
+  };
+  const user_case cases[] = {
+      {"a file of mode 444", "game", 0755, 0444, false},
+      {"a folder the user may not write", "game", 0555, 0644, true},
+      {"a name of 250 characters", std::string(246, 'k'), 0755, 0644, true},
+  };
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  const std::string folder = path("f");
+  for (const user_case& c : cases) {
+    for (const char* kind : {".sgf", ".pgn"}) {
+      const std::string name = c.name + kind;
+      const std::string file = folder + "/" + name;
+      SCOPED_TRACE(std::string(c.what) + " " + kind);
+      std::filesystem::remove_all(folder);
+      ASSERT_TRUE(std::filesystem::create_directory(folder));
+      std::ofstream(file) << "the user's old file";
+      ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+      ASSERT_TRUE(give_to_normal_user(file));
+      ASSERT_TRUE(give_to_normal_user(folder));
+      ASSERT_EQ(chmod(folder.c_str(), c.folder_mode), 0);
+      const child_result r = run_as_normal_user([&] {
+        std::string error;
+        const int saved = kind[1] == 's' ? save_game_file(file.c_str(), &error)
+                                         : export_game_file(file.c_str(), pgn, &error);
+        return saved ? std::string("saved") : error;
+      });
+      if (!r.ran) GTEST_SKIP() << r.text;
+      ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+      std::ifstream in(file, std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+      if (c.written) {
+        EXPECT_EQ(r.text, "saved");
+        EXPECT_EQ(bytes, kind[1] == 's' ? std::string(game_bytes.begin(), game_bytes.end()) : pgn);
+        if (kind[1] == 's') {
+          // The game saved loads back, under its long name too.
+          ASSERT_EQ(
+              game.setboard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 'w', "KQkq", "-"), 1);
+          std::string error;
+          ASSERT_EQ(load_game_file(file.c_str(), &error), 1) << error;
+          EXPECT_EQ(encode_saved_game(game), game_bytes);
+        }
+      } else {
+        EXPECT_EQ(r.text, "cannot write " + file + ": Permission denied");
+        EXPECT_EQ(bytes, "the user's old file");
+      }
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                              std::filesystem::directory_iterator()),
+                1);
+    }
   }
 }
 

@@ -425,13 +425,14 @@ TEST_F(score_file, a_failed_write_keeps_the_old_file) {
   testing::internal::CaptureStdout();
   read_scores();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  // The new file cannot be written whole: files may not grow past 64 bytes, as on a full disk
-  // (the write then fails instead of ending the process).
+  // The new file cannot be written whole: files may not grow past 1024 bytes, as on a full disk
+  // (the write then fails instead of ending the process); the message, captured in a file of its
+  // own, still fits.
   rlimit limit;
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
   const rlim_t was = limit.rlim_cur;
   const auto earlier = signal(SIGXFSZ, SIG_IGN);
-  limit.rlim_cur = 64;
+  limit.rlim_cur = 1024;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
   scores[3] = 5000;
   testing::internal::CaptureStdout();
@@ -441,7 +442,7 @@ TEST_F(score_file, a_failed_write_keeps_the_old_file) {
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
   signal(SIGXFSZ, earlier);
   EXPECT_EQ(written_now, 0);
-  EXPECT_EQ(said, "Error(NoScoreFile)\n");
+  EXPECT_EQ(said, "Error(NoScoreFile--cannot write " + path + ": " + std::strerror(EFBIG) + ")\n");
   EXPECT_EQ(file_bytes(path), old);
   EXPECT_EQ(names_in(dir), std::vector<std::string>{"score.par"});  // no temporary file
   EXPECT_EQ(scores[3], 5000);  // the vector in memory is kept

@@ -267,11 +267,19 @@ TEST_F(learn_book_files, the_book_tools_refuse_what_would_damage_a_file_or_build
     EXPECT_EQ(printed, " The line depth must be 1 or more: no book written\n");
     EXPECT_EQ(read_bytes(book), before);
   }
-  build_options o;
-  o.depth = 4;
-  o.min_count = 70000;
-  EXPECT_TRUE(build("1. e4 e5 *\n", book, o));
-  EXPECT_TRUE(read_book(book).empty());
+  // A minimum count that no record reaches leaves the old book as it is, up to the largest.
+  for (int min_count : {70000, INT32_MAX}) {
+    build_options o;
+    o.depth = 4;
+    o.min_count = min_count;
+    std::string printed;
+    EXPECT_FALSE(build("1. e4 e5 *\n", book, o, &printed));
+    EXPECT_NE(printed.find("No record reached the minimum count: the book " + book +
+                           " is left as it was\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_EQ(read_bytes(book), before);
+  }
   EXPECT_EQ(dir.entries().size(), 1u);
 }
 

@@ -160,33 +160,39 @@ TEST_F(learning_start, a_score_file_that_is_a_fifo_is_refused_without_waiting) {
 // A score file that cannot be written after learning is said on a line of its own: the move
 // that follows is read as a move.
 TEST_F(learning_start, a_failed_score_file_write_and_the_move_after_it_are_two_lines) {
+  // A score file named by a path so long that no temporary name beside it is a path the system
+  // takes (a path is at most 4095 bytes): the program runs as "./corvane-learn", its folder
+  // "./", and the name is "./" repeated, then "score.par", 4093 bytes in all.
+  std::string dots;
+  for (int i = 0; i < 2041; i++) dots += "./";
+  const std::string long_path = "./" + dots + "score.par";
   struct write_case {
     const char* what;
-    bool folder_as_file;  // the score file itself is a folder, else its temporary file is one
-    const char* said;
+    bool folder_as_file;  // the score file itself is a folder, else its temporary file is none
+    std::string said;
   };
   const write_case cases[] = {
-      {"the temporary file cannot be made", false, "Error(NoScoreFile)\n"},
+      {"the temporary file cannot be made", false,
+       "Error(NoScoreFile--cannot create " + long_path + ": File name too long)\n"},
       {"the score file could not be read", true, UNWRITTEN},
   };
-  // A score file whose name has room for no temporary name beside it: a name is at most 255
-  // bytes long.
-  const std::string long_name(252, 's');
   for (const write_case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(dir_ + "/score.par");
-    fs::remove_all(dir_ + "/" + long_name);
+    std::unique_ptr<engine_driver> e;
     if (c.folder_as_file) {
       write_file("search.par", "SCORE_LEARNING 1\n");
       fs::create_directory(dir_ + "/score.par");
+      e = start_xb();
     } else {
-      write_file("search.par", "SCORE_LEARNING 1\nSCORES_FILE " + long_name + "\n");
-      write_file(long_name, read_file(std::string(CORVANE_TEST_DATA) + "/score-defaults.par"));
+      write_file("search.par", "SCORE_LEARNING 1\nSCORES_FILE " + dots + "score.par\n");
+      write_file("score.par", read_file(std::string(CORVANE_TEST_DATA) + "/score-defaults.par"));
+      e = std::make_unique<engine_driver>("./corvane-learn", std::vector<std::string>{"xb"}, dir_,
+                                          std::vector<std::string>{}, engine_driver::as_given);
+      EXPECT_FALSE(e->ask("protover 2", "feature done=1\n", 20).empty()) << e->output();
     }
-    auto e = start_xb();
     play_mated(*e);
-    EXPECT_NE(e->output().find(std::string(c.said) + "move b4\n"), std::string::npos)
-        << e->output();
+    EXPECT_NE(e->output().find(c.said + "move b4\n"), std::string::npos) << e->output();
     quit(*e);
   }
 }

@@ -136,7 +136,8 @@ TEST_F(learning_texts, start_up_messages_in_xboard_mode_end_their_lines) {
   const start_case cases[] = {
       {"a new score file", false, std::string(NO_PAR) + "\n" + no_file},
       {"a score file that cannot be written", true,
-       std::string(NO_PAR) + "\n" + no_file + "Error(NoScoreFile)\n"},
+       std::string(NO_PAR) + "\n" + no_file + "Error(NoScoreFile--cannot replace " + dir_ +
+           "/score.par: No such file or directory)\n"},
   };
   for (const start_case& c : cases) {
     SCOPED_TRACE(c.what);
