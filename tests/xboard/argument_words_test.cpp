@@ -21,7 +21,7 @@ class xboard_words : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(engine_.started());
     engine_.send("xboard");
-    ASSERT_FALSE(engine_.ask("protover 2", "feature done=1\n", 20).empty());
+    ASSERT_FALSE(engine_.ask("protover 2", "feature done=1\n").empty());
     for (const char* line : {"new", "force"}) EXPECT_EQ(said(line), "") << line;
   }
 
@@ -121,7 +121,7 @@ TEST_F(xboard_words, variants_outside_the_announced_list_are_refused) {
 // prompt of the same move.
 TEST(console_words, number_words_with_tails_are_refused_whole) {
   engine_driver engine(CORVANE_BINARY);
-  ASSERT_FALSE(engine.expect(PROMPT, 20).empty());
+  ASSERT_FALSE(engine.expect(PROMPT).empty());
   auto ask = [&engine](const std::string& line) {
     std::string out = engine.ask(line, PROMPT, 30);
     EXPECT_FALSE(engine.failed()) << "no prompt after: " << line << "\n" << engine.output();
@@ -137,7 +137,7 @@ TEST(console_words, number_words_with_tails_are_refused_whole) {
   const std::string score = ask("score");
   EXPECT_NE(score.find("material = 200\n"), std::string::npos) << score;
   engine.send("quit");
-  EXPECT_EQ(engine.wait_exit(20), 0);
+  EXPECT_EQ(engine.wait_exit(), 0);
 }
 
 }  // namespace
