@@ -226,7 +226,7 @@ def check_bare_line_end(program, windows):
         e.send(line)
     assert e.line_until(THINKING, 60) is not None, "no thinking line after usermove e2e4"
     e.send("")
-    assert e.line_until(MOVE, 20) is not None, "no move after an empty line"
+    assert e.line_until(MOVE, 60) is not None, "no move after an empty line"
 
 
 def check_quit_in_search(program, windows):

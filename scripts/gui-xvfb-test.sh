@@ -11,8 +11,11 @@
 #   scripts/gui-xvfb-test.sh [path/to/corvane-gui]
 # Works with the Release and the sanitizer build (scripts/gui-lsan.supp names the font library's
 # cache). Needs Xvfb, xdotool, ImageMagick (import, convert, compare), and g++ with fltk-config
-# for the clipboard reader scripts/gui-clipboard.cpp. Every wait has a time-out; the
-# script ends only the processes it started, by their ids. Exit status 0 when every check passed.
+# for the clipboard reader scripts/gui-clipboard.cpp. Every check waits for the state it looks
+# for (a title, a window, an image, a file) with a generous time-out, and one that something did
+# not happen looks only once the program has taken in every input before it, so that a busy
+# machine changes no verdict. The script ends only the processes it started, by their ids. Exit
+# status 0 when every check passed.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 gui=$(realpath "${1:-$root/build/release/learn/corvane-gui}")
@@ -85,12 +88,28 @@ dialog_shown() {
   local w
   for w in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
     [ "$w" = "$W" ] && continue
-    xdotool getwindowgeometry "$w" | grep -q "Geometry: 1280x1024" && continue
+    xdotool getwindowgeometry "$w" 2>/dev/null | grep -q "Geometry: 1280x1024" && continue
     return 0
   done
   return 1
 }
 no_dialog() { ! dialog_shown; }
+# The geometry of the shown window other than the root and the board window.
+dialog_geometry() {
+  local w
+  for w in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
+    [ "$w" = "$W" ] && continue
+    xdotool getwindowgeometry "$w" 2>/dev/null | grep -q "Geometry: 1280x1024" && continue
+    xdotool getwindowgeometry "$w" 2>/dev/null | grep 'Geometry:'
+    return 0
+  done
+  return 1
+}
+# A window other than a file dialogue is shown: the alert that follows one.
+alert_shown() { dialog_shown && ! visible_named '^(Load Game|Save Game|Export PGN)$'; }
+# A window of another size than $1 is shown: the alert that follows a question in a window of
+# that size (the toolkit shows both in one window).
+other_dialog_shown() { local g; g=$(dialog_geometry) && [ "$g" != "$1" ]; }
 shown_or_ended() { dialog_shown || ! running; }
 shot() { $IM/import -window "$W" "$work/$1.png"; }
 same_shot() {
@@ -99,6 +118,22 @@ same_shot() {
   [ "$n" = "0" ]
 }
 differ_shot() { ! same_shot "$1" "$2"; }
+# Takes the shot $2 and compares it with the earlier one $1: for a wait until the board shows
+# what it should.
+shows_same() { shot "$2" && same_shot "$1" "$2"; }
+shows_other() { shot "$2" && differ_shot "$1" "$2"; }
+# A shot to compare later ones with: taken again until two in a row are alike, so that no drawing
+# is under way.
+steady_shot() {
+  local i
+  shot "$1"
+  for ((i = 0; i < 50; i++)); do
+    sleep 0.2
+    $IM/import -window "$W" "$work/$1.next.png"
+    if same_shot "$1" "$1.next"; then rm -f "$work/$1.next.png"; return 0; fi
+    mv "$work/$1.next.png" "$work/$1.png"
+  done
+}
 # The colour of one pixel of a screenshot.
 pixel() { $IM/convert "$work/$1.png" -format "%[pixel:p{$2,$3}]" info:; }
 # The centre of square (file 0..7, rank 0..7) on the unflipped board at the start size.
@@ -112,6 +147,16 @@ drag() {  # drag x1 y1 x2 y2, window coordinates
 }
 point() { xdotool mousemove --window "$W" 200 200; }
 key() { point; xdotool key "$@"; sleep 0.3; }
+# Returns once the program has taken in every input sent so far and drawn what follows from it:
+# it handles its input in order, so the menu that the space bar pops up comes after all of it.
+# For the checks that something did not happen. The board is drawn again where the menu was, so
+# a shot after it waits until it shows what it should: what has happened by then stays.
+settled() {
+  point; xdotool key space
+  wait_for 60 dialog_shown || fail "no menu after the space bar"
+  xdotool key Escape
+  wait_for 60 no_dialog || fail "the menu stayed open after Escape"
+}
 # Chooses item n (1 = first) of the menu the space bar pops up.
 menu_item() {
   key space
@@ -122,43 +167,53 @@ menu_item() {
 }
 # Types text into the dialogue that has the keyboard and accepts it.
 answer() {
-  wait_for 10 dialog_shown || { fail "no dialogue for: $1"; return; }
+  wait_for 60 dialog_shown || { fail "no dialogue for: $1"; return; }
   sleep 0.3
   xdotool key ctrl+a
   xdotool type --delay 5 "$1"
   xdotool key Return
-  wait_for 10 no_dialog || fail "dialogue stayed open after: $1"
+  wait_for 60 no_dialog || fail "dialogue stayed open after: $1"
 }
 
 # Types a name over the one the file dialogue offers, a key every 120 ms as a person types, and
 # accepts it with Return.
 type_name() {
-  wait_for 10 dialog_shown || { fail "no file dialogue for: $1"; return; }
+  wait_for 60 dialog_shown || { fail "no file dialogue for: $1"; return; }
   sleep 0.5
   xdotool type --delay 120 "$1"
   xdotool key Return
-  wait_for 10 no_dialog || fail "file dialogue stayed open after: $1"
+  wait_for 60 no_dialog || fail "file dialogue stayed open after: $1"
 }
 # The menu the space bar pops up, as an image of its own (it pops up at the image size, 64 pixels
 # into the window).
 menu_shot() {
-  point; xdotool key space; sleep 0.4
+  point; xdotool key space
+  wait_for 60 dialog_shown || fail "no menu for the image $1"
+  local i
   $IM/import -window root -crop 196x396+68+88 "$work/$1.png"
-  xdotool key Escape; sleep 0.3
+  for ((i = 0; i < 50; i++)); do
+    sleep 0.2
+    $IM/import -window root -crop 196x396+68+88 "$work/$1.next.png"
+    same_shot "$1" "$1.next" && break
+    mv "$work/$1.next.png" "$work/$1.png"
+  done
+  rm -f "$work/$1.next.png"
+  xdotool key Escape
+  wait_for 60 no_dialog || fail "the menu stayed open after Escape"
 }
 # Waits for the engine's search that has begun to end, and stops the pondering that may follow.
 engine_done() {
-  wait_for 25 bash -c "! xdotool getwindowname $W | grep -q 'Computer Thinking'" || return 1
-  if title_matches 'Pondering'; then menu_item 1; wait_for 5 bash -c "! xdotool getwindowname $W | grep -q Pondering"; fi
+  wait_for 60 bash -c "! xdotool getwindowname $W | grep -q 'Computer Thinking'" || return 1
+  if title_matches 'Pondering'; then menu_item 1; wait_for 60 bash -c "! xdotool getwindowname $W | grep -q Pondering"; fi
   return 0
 }
 
 # Accepts the file dialogue's default name (in the program directory).
 accept_default() {
-  wait_for 10 dialog_shown || { fail "no file dialogue"; return; }
+  wait_for 60 dialog_shown || { fail "no file dialogue"; return; }
   sleep 0.5
   xdotool key Return
-  wait_for 10 no_dialog || fail "file dialogue stayed open"
+  wait_for 60 no_dialog || fail "file dialogue stayed open"
 }
 
 # What a start that showed no window leaves to go by: whether the program and the display server
@@ -189,7 +244,7 @@ start_gui() {
   wait_for 60 visible_named '^Corvane$' || { fail "no board window"; why_no_window; return 1; }
   W=$(xdotool search --onlyvisible --name '^Corvane$' | head -n1)
   : >"$work/stdout.mark"
-  sleep 0.5
+  steady_shot start_gui
 }
 
 mkdir -p "$work/run"
@@ -203,74 +258,77 @@ check "the suite's results are written" test -s "$work/run/suite.txt"
 
 # ---- start, geometry, drops -------------------------------------------------------------
 start_gui || exit 1
-check "window opens at 557x557" geometry_is 557x557
+check "window opens at 557x557" wait_for 60 geometry_is 557x557
 check "title is Corvane" title_is "Corvane"
-shot start
+steady_shot start
 # a8 (top left) light, a1 dark; the a1 rook's body is white.
 check "top-left square is light" test "$(pixel start 40 12)" = "$(pixel start 109 81)"
 check "a1 and a8 differ in colour" test "$(pixel start 50 547)" != "$(pixel start 50 12)"
 menu_shot menu_start   # both check-box items marked
 
 drag "$(sx 4)" "$(sy 1)" 700 300           # e2 off the board
+settled
 check "off-board drop makes no move" title_is "Corvane"
 xdotool mousemove --window "$W" "$(sx 4)" "$(sy 3)" click 1; sleep 0.3   # a later click on e4
+settled
 check "a later click makes no move" title_is "Corvane"
-shot after_offboard
-check "board unchanged after off-board drop" same_shot start after_offboard
+check "board unchanged after off-board drop" wait_for 60 shows_same start after_offboard
 drag "$(sx 4)" "$(sy 6)" "$(sx 4)" "$(sy 4)"   # Black's e7-e5 with White to move
 drag "$(sx 4)" "$(sy 1)" "$(sx 4)" "$(sy 5)"   # e2-e6
 drag "$(sx 4)" "$(sy 1)" "$(sx 4)" "$(sy 1)"   # onto its own square
-shot after_illegal
+settled
 check "illegal drops make no move" title_is "Corvane"
-check "board unchanged after illegal drops" same_shot start after_illegal
+check "board unchanged after illegal drops" wait_for 60 shows_same start after_illegal
 
 # Two-second moves, then e2-e4: thinking, then the reply.
 key t; xdotool key Down Down Return; sleep 0.3
 drag "$(sx 4)" "$(sy 1)" "$(sx 4)" "$(sy 3)"
-check "thinking title after e4" title_is "Corvane -Black-to-Move- Last Move: e4, Computer Thinking..."
+check "thinking title after e4" wait_for 60 title_is "Corvane -Black-to-Move- Last Move: e4, Computer Thinking..."
 replied() { title_matches '^Corvane -White-to-Move- Last Move: [^ ]+( \(Pondering Next Move\)|, Check!)?$'; }
 pondering() { title_matches '^Corvane -White-to-Move- Last Move: [^ ]+ \(Pondering Next Move\)$'; }
-check "the engine answers" wait_for 20 replied
+check "the engine answers" wait_for 60 replied
 
 # The engine ponders when its search predicted a reply; quiet developing moves until it does,
 # at least one, so that the engine has searched three times without a book move by d4's answer.
 for move in "6 0 5 2" "1 0 2 2" "6 1 6 2" "1 1 1 2"; do   # Nf3, Nc3, g3, b3
   set -- $move
   drag "$(sx "$1")" "$(sy "$2")" "$(sx "$3")" "$(sy "$4")"
-  wait_for 20 replied || break
-  wait_for 2 pondering && break
+  wait_for 60 replied || break
+  wait_for 5 pondering && break
 done
 check "pondering title after a reply" pondering
 
 # A move while pondering is answered at once: d2-d4 (or d2-d3 when d4 is taken).
 drag "$(sx 3)" "$(sy 1)" "$(sx 3)" "$(sy 3)"
 title_matches 'Last Move: d4' || drag "$(sx 3)" "$(sy 1)" "$(sx 3)" "$(sy 2)"
-check "a move made while pondering is answered" wait_for 5 title_matches 'Computer Thinking'
-check "... and the engine replies" wait_for 20 replied
+check "a move made while pondering is answered" wait_for 60 title_matches 'Computer Thinking'
+check "... and the engine replies" wait_for 60 replied
 
 # Menus: "Stop Pondering" by the space bar, flip and sizes by shortcuts.
 if pondering; then
   menu_item 1
-  check "Stop Pondering ends pondering" wait_for 5 title_matches '^Corvane -White-to-Move- Last Move: [^ ]+$'
+  check "Stop Pondering ends pondering" wait_for 60 title_matches '^Corvane -White-to-Move- Last Move: [^ ]+$'
 else
   echo "note: the engine did not ponder after its last reply; Stop Pondering not tried"
 fi
-shot before_flip
-key f; shot flipped
-check "flip changes the board" differ_shot before_flip flipped
-key f; shot unflipped
-check "flip twice restores the board" same_shot before_flip unflipped
-key minus; check "smaller board 484" wait_for 5 geometry_is 484x484
+steady_shot before_flip
+key f
+check "flip changes the board" wait_for 60 shows_other before_flip flipped
+key f
+check "flip twice restores the board" wait_for 60 shows_same before_flip unflipped
+key minus; check "smaller board 484" wait_for 60 geometry_is 484x484
 for i in 1 2 3 4 5; do key minus; done
-check "smallest board 265 and no further" wait_for 5 geometry_is 265x265
+settled
+check "smallest board 265 and no further" wait_for 60 geometry_is 265x265
 for i in $(seq 9); do key plus; done
-check "largest board 953 and no further" wait_for 5 geometry_is 953x953
+settled
+check "largest board 953 and no further" wait_for 60 geometry_is 953x953
 for i in 1 2 3 4; do key minus; done
-check "back at 557" wait_for 5 geometry_is 557x557
+check "back at 557" wait_for 60 geometry_is 557x557
 
 # The check-box items: marks toggle, the divider stays, twice gives the start again. Only the
 # menu itself is compared (it pops up at the image size, 64 pixels into the window).
-if pondering; then menu_item 1; wait_for 5 title_matches 'Last Move: [^ ]+$'; fi
+if pondering; then menu_item 1; wait_for 60 title_matches 'Last Move: [^ ]+$'; fi
 menu_shot menu0
 # Three searches found no book move (there is no book): the engine has switched its book off, and
 # the menu shows it; choosing the item turns the book on again, with its mark.
@@ -286,34 +344,33 @@ check "toggling both items once changes the menu" differ_shot menu0 menu1
 check "toggling both items twice restores marks and divider" same_shot menu0 menu2
 
 # ---- save, new game, load -------------------------------------------------------------
-shot saved_board
+steady_shot saved_board
 saved_title=$(title)
 menu_item 2; accept_default
-check "saved game written" test -s "$work/bin/game.sgf"
-menu_item 1; sleep 0.3; shot new_board
-check "new game shows the start position" same_shot start new_board
-check "new game shows the start title" title_is "Corvane"
+check "saved game written" wait_for 60 test -s "$work/bin/game.sgf"
+menu_item 1
+check "new game shows the start position" wait_for 60 shows_same start new_board
+check "new game shows the start title" wait_for 60 title_is "Corvane"
 menu_item 3; accept_default
-shot loaded_board
-check "load restores the board" same_shot saved_board loaded_board
-check "load sets the title" title_is "${saved_title}"
+check "load restores the board" wait_for 60 shows_same saved_board loaded_board
+check "load sets the title" wait_for 60 title_is "${saved_title}"
 
 # Names typed into the dialogues: a new name in the offered folder, and a whole path.
 menu_item 2; type_name typed.sgf
-check "a typed name saves the game there" test -s "$work/bin/typed.sgf"
-menu_item 1; sleep 0.3
+check "a typed name saves the game there" wait_for 60 test -s "$work/bin/typed.sgf"
+menu_item 1
+check "New Game gives the start title" wait_for 60 title_is "Corvane"
 key m   # the engine moves first in the new game
 check "the first thinking title of a new game names no last move" \
-  wait_for 5 title_is "Corvane -White-to-Move-, Computer Thinking..."
+  wait_for 60 title_is "Corvane -White-to-Move-, Computer Thinking..."
 engine_done || fail "the engine's first move of the new game did not end"
 menu_item 3; type_name typed.sgf
-shot typed_board
-check "a typed name loads that game" same_shot saved_board typed_board
-check "... with its title" title_is "${saved_title}"
+check "a typed name loads that game" wait_for 60 shows_same saved_board typed_board
+check "... with its title" wait_for 60 title_is "${saved_title}"
 menu_item 4; type_name one.pgn
-check "a typed name exports the game there" grep -qx '\[Event: Chess Match \]' "$work/bin/one.pgn"
+check "a typed name exports the game there" wait_for 60 grep -qx '\[Event: Chess Match \]' "$work/bin/one.pgn"
 menu_item 4; type_name "$work/run/whole path.pgn"
-check "a typed path exports the game there" grep -qx '\[Event: Chess Match \]' "$work/run/whole path.pgn"
+check "a typed path exports the game there" wait_for 60 grep -qx '\[Event: Chess Match \]' "$work/run/whole path.pgn"
 stray=$(ls "$work/bin" "$work/run" | grep -vE '^(|/.*:|corvane-gui|game\.(sgf|pgn)|typed\.sgf|one\.pgn|whole path\.pgn|search\.par|score\.par|suite\.txt)$')
 check "typing leaves no other files" test -z "$stray"
 [ -z "$stray" ] || echo "other files: $stray"
@@ -334,11 +391,11 @@ check "Load Game takes ~z.sgf from the program folder" wait_for 5 board_like sav
 rm -f "$work/bin/~z.sgf" "$work/bin/\\y.pgn"
 printf 'garbage that is no saved game' >"$work/bin/game.sgf"
 menu_item 3
-wait_for 10 dialog_shown && sleep 0.5; xdotool key Return; sleep 0.5
-check "a damaged file is refused with an alert" wait_for 5 dialog_shown
-xdotool key Return; wait_for 5 no_dialog
-shot after_bad
-check "a refused load leaves the board" same_shot saved_board after_bad
+wait_for 60 dialog_shown && sleep 0.5; xdotool key Return
+check "a damaged file is refused with an alert" wait_for 60 alert_shown
+xdotool key Return; wait_for 60 no_dialog
+settled
+check "a refused load leaves the board" wait_for 60 shows_same saved_board after_bad
 
 # ---- an alert naming a long file stays on the screen ---------------------------------------
 # The visible window that is neither the board nor the file dialogue, and its place and size.
@@ -380,7 +437,7 @@ long_name_alert_fits "${long:0:4036}.sgf"
 
 # ---- export ----------------------------------------------------------------------------
 menu_item 4; accept_default
-check "export written" test -s "$work/bin/game.pgn"
+check "export written" wait_for 60 grep -q ' adjourned$' "$work/bin/game.pgn"
 check "export header" grep -qx '\[Event: Chess Match \]' "$work/bin/game.pgn"
 check "export players" grep -qx '\[White: Human \]' "$work/bin/game.pgn"
 check "export moves" grep -q '^1\. e4 [^ ]* 2\. ' "$work/bin/game.pgn"
@@ -388,38 +445,42 @@ check "export result" bash -c "tail -c 11 '$work/bin/game.pgn' | grep -qx ' adjo
 
 # ---- set-up, mate, game over -------------------------------------------------------------
 menu_item 10; answer "4k3/8/4K3/8/8/8/8/R7 w - -"
-check "a set-up position's title names the side to move" title_is "Corvane -White-to-Move-"
+check "a set-up position's title names the side to move" wait_for 60 title_is "Corvane -White-to-Move-"
 drag "$(sx 0)" "$(sy 0)" "$(sx 0)" "$(sy 7)"   # Ra8#
-check "mate gives the game-over title" title_is "Corvane -- Last Move Ra8#, Game Over: 1-0 {White Mates}"
-shot mated
+check "mate gives the game-over title" wait_for 60 title_is "Corvane -- Last Move Ra8#, Game Over: 1-0 {White Mates}"
+steady_shot mated
 drag "$(sx 4)" "$(sy 5)" "$(sx 3)" "$(sy 5)"   # the white king cannot be moved
-shot mated_after
-check "pieces cannot be grabbed after the mate" same_shot mated mated_after
+settled
+check "pieces cannot be grabbed after the mate" wait_for 60 shows_same mated mated_after
 menu_item 10
-wait_for 10 dialog_shown && sleep 0.3
-xdotool type --delay 5 "bad position text"; xdotool key Return; sleep 0.5
-check "a refused set-up shows an alert" wait_for 5 dialog_shown
-xdotool key Return; wait_for 5 no_dialog
+wait_for 60 dialog_shown && sleep 0.3
+asked=$(dialog_geometry) || fail "no set-up dialogue"
+xdotool type --delay 5 "bad position text"; xdotool key Return
+check "a refused set-up shows an alert" wait_for 60 other_dialog_shown "$asked"
+xdotool key Return; wait_for 60 no_dialog
+settled
 check "a refused set-up keeps the game" title_is "Corvane -- Last Move Ra8#, Game Over: 1-0 {White Mates}"
 
 # ---- Move Now with a 180-second preset --------------------------------------------------
 menu_item 1
+wait_for 60 title_is "Corvane" || fail "no new game"
 key t; xdotool key Down Down Down Down Down Down Down Down Down Return; sleep 0.3
 drag "$(sx 4)" "$(sy 1)" "$(sx 4)" "$(sy 3)"
-wait_for 5 title_matches 'Computer Thinking' || fail "no thinking after e4"
+wait_for 60 title_matches 'Computer Thinking' || fail "no thinking after e4"
 sleep 1
-start=$SECONDS
 point; xdotool key period
-check "Move Now moves within a second or two" wait_for 3 replied
+# The preset gives the move 180 seconds: a reply within a sixth of that is Move Now's.
+check "Move Now moves at once, not after the preset's time" wait_for 30 replied
 if pondering; then
   key u
-  check "Undo while pondering names the side to move" wait_for 5 title_is "Corvane -White-to-Move-"
+  check "Undo while pondering names the side to move" wait_for 60 title_is "Corvane -White-to-Move-"
   sleep 1
+  settled
   check "... and the ended ponder search leaves that title" title_is "Corvane -White-to-Move-"
 else
   echo "note: the engine did not ponder after Move Now; Undo while pondering not tried"
   key u
-  check "Undo names the side to move" wait_for 5 title_is "Corvane -White-to-Move-"
+  check "Undo names the side to move" wait_for 60 title_is "Corvane -White-to-Move-"
 fi
 
 # ---- a command given while a piece is held ends the drag ------------------------------------
@@ -465,38 +526,44 @@ menu_item 1
 
 # ---- Escape, hint, autoplay, the two extra windows, quitting, standard output ---------------
 key Escape
+settled
 check "Escape does not quit" running
 key h
-check "Hint shows a message" wait_for 5 dialog_shown
-xdotool key Return; wait_for 5 no_dialog
+check "Hint shows a message" wait_for 60 dialog_shown
+xdotool key Return; wait_for 60 no_dialog
 
 key t; xdotool key Down Return; sleep 0.3     # one second a move
 key a
-check "Autoplay starts the engine" wait_for 5 title_matches 'Computer Thinking'
+check "Autoplay starts the engine" wait_for 60 title_matches 'Computer Thinking'
 first=$(title)
-check "Autoplay plays both sides" wait_for 10 bash -c "[ \"\$(xdotool getwindowname $W)\" != \"$first\" ] && xdotool getwindowname $W | grep -q 'Computer Thinking'"
+check "Autoplay plays both sides" wait_for 60 bash -c "[ \"\$(xdotool getwindowname $W)\" != \"$first\" ] && xdotool getwindowname $W | grep -q 'Computer Thinking'"
 key a
-check "Stop Autoplay ends it after the move being searched" wait_for 10 bash -c "! xdotool getwindowname $W | grep -q 'Computer Thinking'"
+check "Stop Autoplay ends it after the move being searched" wait_for 60 bash -c "! xdotool getwindowname $W | grep -q 'Computer Thinking'"
 stopped=$(title)
+# Autoplay went on at once after each move; the next one would have begun within these seconds.
 sleep 2.5
+settled
 check "no engine move after Stop Autoplay" title_is "$stopped"
 check "no pondering after Autoplay" bash -c "! xdotool getwindowname $W | grep -q Pondering"
 
-xdotool mousemove --window "$W" 30 540; xdotool key p; sleep 0.5
-check "Show Thinking opens the Search Output window" wait_for 5 visible_named '^Search Output$'
+xdotool mousemove --window "$W" 30 540; xdotool key p
+check "Show Thinking opens the Search Output window" wait_for 60 visible_named '^Search Output$'
 # With no log file (LOG 0), the window shows the search's lines all the same.
 xdotool mousemove --window "$W" 540 30; xdotool key m
-wait_for 5 title_matches 'Computer Thinking' && engine_done
+wait_for 60 title_matches 'Computer Thinking' && engine_done
 O=$(xdotool search --onlyvisible --name '^Search Output$' | head -n1)
-xdotool mousemove --window "$O" 200 150 click 1; sleep 0.3; xdotool key ctrl+a ctrl+c; sleep 0.3
-"$work/clipboard" >"$work/search-output.txt" 2>/dev/null
-check "Search Output shows depth lines without a log file" \
+xdotool mousemove --window "$O" 200 150 click 1; sleep 0.3; xdotool key ctrl+a ctrl+c
+# The copy is there once the program has taken in the keys.
+copied_lines() {
+  "$work/clipboard" >"$work/search-output.txt" 2>/dev/null
   grep -qE '^ +[0-9]+\. +(-?[0-9]+\.[0-9]{2}|MATE[+-]) +[0-9]+ +[0-9]+ ' "$work/search-output.txt"
+}
+check "Search Output shows depth lines without a log file" wait_for 60 copied_lines
 check "... and no log file is written" bash -c "! ls '$work/bin' '$work/run' | grep -q 'run.*\.log'"
-xdotool mousemove --window "$W" 540 30; xdotool key c; sleep 0.5   # beside the new window
-check "the licence window opens" wait_for 5 visible_named '^Copyright & License$'
+xdotool mousemove --window "$W" 540 30; xdotool key c   # beside the new window
+check "the licence window opens" wait_for 60 visible_named '^Copyright & License$'
 xdotool mousemove --window "$W" 30 30; xdotool key q
-wait_for 10 bash -c "! kill -0 $gui_pid 2>/dev/null"
+wait_for 60 bash -c "! kill -0 $gui_pid 2>/dev/null"
 wait "$gui_pid"; status=$?
 check "Quit ends with status 0" test "$status" = 0
 check "nothing on standard output" test ! -s "$work/stdout"
@@ -505,7 +572,7 @@ check "nothing on standard output" test ! -s "$work/stdout"
 start_gui hash 16 setvalue PAWN_VALUE 100 || true
 check "engine words on the command line are accepted" running
 point; xdotool key q
-wait_for 10 bash -c "! kill -0 $gui_pid 2>/dev/null"
+wait_for 60 bash -c "! kill -0 $gui_pid 2>/dev/null"
 wait "$gui_pid"; check "Quit after engine words ends with status 0" test "$?" = 0
 
 if ((failures)); then

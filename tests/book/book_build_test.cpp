@@ -432,9 +432,10 @@ TEST_F(book_build, a_build_ended_by_a_signal_leaves_nothing_behind) {
       while (read(output[0], block, sizeof block) > 0) {}
     };
     ASSERT_EQ(write(feed[1], pgn.data(), pgn.size()), ssize_t(pgn.size()));
-    // The child waits for more input with its chunks written.
+    // The child waits for more input with its chunks written (a minute at most, for a busy
+    // machine).
     bool chunks = false;
-    for (int i = 0; i < 3000 && !chunks; i++) {
+    for (int i = 0; i < 6000 && !chunks; i++) {
       drain();
       for (const auto& e : fs::recursive_directory_iterator(tmp.path()))
         if (e.path().filename().string().rfind("temp_bk.", 0) == 0) chunks = true;

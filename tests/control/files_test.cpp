@@ -211,7 +211,11 @@ TEST_F(replace_file_test, the_owner_passes_where_the_process_may_set_it) {
 
 // A child process that names files for removal, says it is ready on a pipe and waits; the
 // signal then ends it. Returns the child's wait status. With nested, a second job begins and
-// ends inside the first before the files are named.
+// ends inside the first before the files are named. A child that ignored the signal first must
+// outlive it: it answers a second signal (SIGUSR1), sent after it, on the pipe. The child takes
+// the second one in by waiting for it (it is blocked otherwise), and the first, pending by then,
+// has its handler run before that wait returns: whatever the first signal does (end the child,
+// remove its files) is done before the answer, however long the child waited for the processor.
 int run_until_signal(const std::string& dir, int sig, bool ignore_first, bool end_job_first,
                      bool nested = false) {
   int ready[2];
@@ -223,6 +227,10 @@ int run_until_signal(const std::string& dir, int sig, bool ignore_first, bool en
     const rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
     signal(sig, ignore_first ? SIG_IGN : SIG_DFL);
+    sigset_t second;
+    sigemptyset(&second);
+    sigaddset(&second, SIGUSR1);
+    if (ignore_first) sigprocmask(SIG_BLOCK, &second, nullptr);
     begin_signal_cleanup();
     if (nested) {
       begin_signal_cleanup();
@@ -241,20 +249,28 @@ int run_until_signal(const std::string& dir, int sig, bool ignore_first, bool en
     if (slot < 0) _exit(3);
     if (end_job_first) end_signal_cleanup();
     if (write(ready[1], "r", 1) != 1) _exit(4);
-    for (int i = 0; i < 600; i++) pause();
+    for (int i = 0; i < 600; i++) {
+      if (!ignore_first) {
+        pause();
+        continue;
+      }
+      const timespec minute = {60, 0};
+      if (sigtimedwait(&second, nullptr, &minute) == SIGUSR1 && write(ready[1], "a", 1) != 1)
+        _exit(5);
+    }
     _exit(0);
   }
   close(ready[1]);
   char c;
   const bool got = read(ready[0], &c, 1) == 1;
-  close(ready[0]);
   kill(child, sig);
   int status = 0;
   if (got && ignore_first) {
-    usleep(200000);
-    EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "an ignored signal ended the job";
+    kill(child, SIGUSR1);
+    EXPECT_EQ(read(ready[0], &c, 1), 1) << "an ignored signal ended the job";
     kill(child, SIGKILL);
   }
+  close(ready[0]);
   waitpid(child, &status, 0);
   return status;
 }

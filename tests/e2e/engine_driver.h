@@ -60,6 +60,10 @@ class engine_driver {
       close(from_child[0]);
       close(from_child[1]);
       if (!work.empty() && chdir(work.c_str()) != 0) _exit(127);
+      // The program starts with the interrupt signal at its default, as an interface starts it,
+      // even where the test itself was started with it ignored (a background job of a script):
+      // whether the program sets it aside is what the tests see.
+      signal(SIGINT, SIG_DFL);
       // A tablebase folder named in the user's environment reaches no test unless it asks.
       unsetenv("NALIMOV_PATH");
       for (const std::string& e : env) {

@@ -51,11 +51,11 @@ TEST_F(dialogue_lines, a_suite_that_cannot_run_is_said_on_a_line_before_the_prom
   for (const dialogue_case& c : cases) {
     if (windows && c.unix_only) continue;
     SCOPED_TRACE(std::string(c.suite) + " " + c.results + " " + c.seconds);
-    e->ask("testsuite", "\nEnter file name for test suite in EPD format: ", 10);
-    e->ask(c.suite, "\nEnter file name for test results: ", 10);
-    e->ask(c.results, "\nInteractive run? (y/n): ", 10);
-    e->ask("n", "\nEnter search time per move: ", 10);
-    const std::string out = e->ask(c.seconds, WHITE1, 10);
+    e->ask("testsuite", "\nEnter file name for test suite in EPD format: ");
+    e->ask(c.suite, "\nEnter file name for test results: ");
+    e->ask(c.results, "\nInteractive run? (y/n): ");
+    e->ask("n", "\nEnter search time per move: ");
+    const std::string out = e->ask(c.seconds, WHITE1);
     const std::string end = c.said + std::string(WHITE1);
     EXPECT_EQ(out.substr(out.size() < end.size() ? 0 : out.size() - end.size()), end);
   }

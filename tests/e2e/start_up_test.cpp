@@ -64,7 +64,7 @@ TEST_F(console_start, a_parameter_file_that_cannot_be_read_is_reported_and_passe
     write_file("work/search.par", "HASH 64\n");
     {
       auto e = start({}, dir_ + "/work");
-      ASSERT_FALSE(e->expect(WHITE1, 10).empty()) << e->output();
+      ASSERT_FALSE(e->expect(WHITE1).empty()) << e->output();
       EXPECT_EQ(e->output().rfind(head, 0), 0u) << e->output();
       EXPECT_EQ(e->output().find(said), e->output().find('\n') - said.find('\n')) << e->output();
       EXPECT_NE(e->output().find(SIZES_64), std::string::npos) << e->output();
@@ -72,7 +72,7 @@ TEST_F(console_start, a_parameter_file_that_cannot_be_read_is_reported_and_passe
     }
     fs::remove(dir_ + "/work/search.par");
     auto e = start({}, dir_ + "/work");
-    ASSERT_FALSE(e->expect(WHITE1, 10).empty()) << e->output();
+    ASSERT_FALSE(e->expect(WHITE1).empty()) << e->output();
     EXPECT_EQ(e->output().rfind(head, 0), 0u) << e->output();
     EXPECT_EQ(e->output().find(said), e->output().find('\n') - said.find('\n')) << e->output();
     EXPECT_EQ(e->output().find(NO_PAR), std::string::npos) << e->output();
@@ -97,24 +97,31 @@ TEST_F(console_start, a_program_started_by_a_long_path_finds_its_parameter_file)
   quit(e);
 }
 
-// The interrupt signal is ignored from the first instruction of main on: sent at several
-// moments of a start-up made long by building the small tablebases, it never ends the program,
-// which then answers. The moments count from the program file's start; the first is late enough
-// that the loader (and in the sanitizer build its runtime), which run before main and leave the
-// signal at its default, are done.
+// The interrupt signal is ignored from the first instruction of main on: the program sets it
+// aside before its start-up (made long by building the small tablebases) has printed a word,
+// and sent at several moments from then on, it never ends the program, which then answers. The
+// moments count from the state /proc shows once main has set the signal aside, not from exec:
+// on a busy machine the loader (and in the sanitizer build its runtime), which leave the signal
+// at its default, can take longer than any fixed moment.
 TEST_F(console_start, the_interrupt_signal_during_start_up_does_not_end_the_program) {
   if (!is_program_file(CORVANE_BINARY))
     GTEST_SKIP() << CORVANE_BINARY << " is a script that starts the program; a signal ends it";
+  if (!shows_ignored_signals())
+    GTEST_SKIP() << "this system shows no ignored signals in /proc/<pid>/status";
   fs::create_directories(dir_ + "/tb");
   write_file("tb/corvane.tb", "");
   write_file("search.par", "LOG 0\n");
-  for (int delay_ms : {25, 50, 100, 200}) {
+  for (int delay_ms : {0, 25, 50, 100, 200}) {
     SCOPED_TRACE(delay_ms);
-    auto e = start({"xb"});
+    auto e = start();
     ASSERT_TRUE(wait_for_exec(e->pid(), CORVANE_BINARY)) << "the program did not start";
+    ASSERT_TRUE(wait_for_ignored_signal(e->pid(), SIGINT)) << "SIGINT is never ignored";
+    // The banner is the first text of a console start, printed once start-up is done.
+    ASSERT_EQ(e->pending(0), "") << "SIGINT is ignored only after start-up";
     usleep(useconds_t(delay_ms) * 1000);
     e->signal_engine(SIGINT);
-    EXPECT_EQ(e->ask("ping 1", "pong 1\n", 30), "pong 1\n") << e->output();
+    EXPECT_FALSE(e->expect(WHITE1).empty()) << e->output();
+    EXPECT_EQ(e->ask("ping 1", "pong 1\n"), "pong 1\n") << e->output();
     quit(*e);
   }
 }

@@ -52,7 +52,7 @@ class learning_start : public engine_folder_test {
                        : std::make_unique<engine_driver>(runner[0], args, dir_,
                                                          std::vector<std::string>{},
                                                          engine_driver::as_given);
-    EXPECT_FALSE(e->ask("protover 2", "feature done=1\n", 20).empty()) << e->output();
+    EXPECT_FALSE(e->ask("protover 2", "feature done=1\n").empty()) << e->output();
     return e;
   }
   // Plays the mated position: the search learns, then sends its move.
@@ -60,7 +60,7 @@ class learning_start : public engine_folder_test {
     e.send("new");
     e.send("force");
     e.send(MATED);
-    EXPECT_FALSE(e.ask("go", "move b4\n", 20).empty()) << e.output();
+    EXPECT_FALSE(e.ask("go", "move b4\n").empty()) << e.output();
   }
 };
 
@@ -148,7 +148,7 @@ TEST_F(learning_start, a_score_file_that_is_a_fifo_is_refused_without_waiting) {
   write_file("search.par", "LOG 0\n");
   ASSERT_EQ(mkfifo((dir_ + "/score.par").c_str(), 0600), 0);
   auto e = start();
-  ASSERT_FALSE(e->expect(WHITE1, 10).empty()) << e->output();
+  ASSERT_FALSE(e->expect(WHITE1).empty()) << e->output();
   EXPECT_EQ(e->output().rfind("Error(Can't read SCORES_FILE " + dir_ +
                                   "/score.par: a FIFO, not a file)\n" + UNREAD + "\nCorvane",
                               0),
@@ -189,7 +189,7 @@ TEST_F(learning_start, a_failed_score_file_write_and_the_move_after_it_are_two_l
       write_file("score.par", read_file(std::string(CORVANE_TEST_DATA) + "/score-defaults.par"));
       e = std::make_unique<engine_driver>("./corvane-learn", std::vector<std::string>{"xb"}, dir_,
                                           std::vector<std::string>{}, engine_driver::as_given);
-      EXPECT_FALSE(e->ask("protover 2", "feature done=1\n", 20).empty()) << e->output();
+      EXPECT_FALSE(e->ask("protover 2", "feature done=1\n").empty()) << e->output();
     }
     play_mated(*e);
     EXPECT_NE(e->output().find(c.said + "move b4\n"), std::string::npos) << e->output();
@@ -218,23 +218,32 @@ TEST_F(learning_start, a_program_started_by_a_long_path_keeps_its_files_beside_i
   }
 }
 
-// The interrupt signal is ignored from the first instruction of main on: sent at several
-// moments of a start-up made long by building the small tablebases, it never ends the program,
-// which then answers. The moments count from the program file's start; the first is late enough
-// that the loader (and in the sanitizer build its runtime), which run before main and leave the
-// signal at its default, are done.
+// The interrupt signal is ignored from the first instruction of main on: the program sets it
+// aside before its start-up (made long by building the small tablebases) has printed a word,
+// and sent at several moments from then on, it never ends the program, which then answers. The
+// moments count from the state /proc shows once main has set the signal aside, not from exec:
+// on a busy machine the loader (and in the sanitizer build its runtime), which leave the signal
+// at its default, can take longer than any fixed moment.
 TEST_F(learning_start, the_interrupt_signal_during_start_up_does_not_end_the_program) {
+  if (!is_program_file(CORVANE_BINARY))
+    GTEST_SKIP() << CORVANE_BINARY << " is a script that starts the program; a signal ends it";
+  if (!shows_ignored_signals())
+    GTEST_SKIP() << "this system shows no ignored signals in /proc/<pid>/status";
   fs::create_directories(dir_ + "/tb");
   write_file("tb/corvane.tb", "");
   write_file("search.par", "LOG 0\n");
   write_file("score.par", read_file(std::string(CORVANE_TEST_DATA) + "/score-defaults.par"));
-  for (int delay_ms : {25, 50, 100, 200}) {
+  for (int delay_ms : {0, 25, 50, 100, 200}) {
     SCOPED_TRACE(delay_ms);
-    auto e = start({"xb"});
+    auto e = start();
     ASSERT_TRUE(wait_for_exec(e->pid(), CORVANE_BINARY)) << "the program did not start";
+    ASSERT_TRUE(wait_for_ignored_signal(e->pid(), SIGINT)) << "SIGINT is never ignored";
+    // The banner is the first text of a console start, printed once start-up is done.
+    ASSERT_EQ(e->pending(0), "") << "SIGINT is ignored only after start-up";
     usleep(useconds_t(delay_ms) * 1000);
     e->signal_engine(SIGINT);
-    EXPECT_EQ(e->ask("ping 1", "pong 1\n", 30), "pong 1\n") << e->output();
+    EXPECT_FALSE(e->expect(WHITE1).empty()) << e->output();
+    EXPECT_EQ(e->ask("ping 1", "pong 1\n"), "pong 1\n") << e->output();
     quit(*e);
   }
 }

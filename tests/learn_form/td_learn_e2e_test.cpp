@@ -53,37 +53,37 @@ class learning_e2e : public ::testing::Test {
 
 TEST_F(learning_e2e, a_mated_search_learns_once_per_game_and_new_arms_it_again) {
   engine_driver e(dir_ + "/corvane-learn", {"xb"}, dir_, {}, engine_driver::as_given);
-  ASSERT_FALSE(e.ask("protover 2", "feature done=1\n", 20).empty());
-  ASSERT_FALSE(e.ask("ping 1", "pong 1", 20).empty());
+  ASSERT_FALSE(e.ask("protover 2", "feature done=1\n").empty());
+  ASSERT_FALSE(e.ask("ping 1", "pong 1").empty());
   ASSERT_EQ(score_file(), defaults_);  // made at start-up
 
   mark();
   e.send("new");
   e.send("force");
   e.send(MATED);
-  ASSERT_FALSE(e.ask("go", "move b4", 20).empty()) << e.output();
+  ASSERT_FALSE(e.ask("go", "move b4").empty()) << e.output();
   EXPECT_TRUE(rewritten()) << score_file().substr(0, 200);
 
   // The same game: White's quiet king move leaves Black mated again.
   mark();
-  ASSERT_FALSE(e.ask("usermove g6h6", "move b3", 20).empty()) << e.output();
-  ASSERT_FALSE(e.ask("ping 2", "pong 2", 20).empty());
+  ASSERT_FALSE(e.ask("usermove g6h6", "move b3").empty()) << e.output();
+  ASSERT_FALSE(e.ask("ping 2", "pong 2").empty());
   EXPECT_TRUE(untouched());
 
   // A set-up is no new game; `new` is.
   e.send("force");
   e.send(MATED);
-  ASSERT_FALSE(e.ask("go", "move b4", 20).empty()) << e.output();
-  ASSERT_FALSE(e.ask("ping 3", "pong 3", 20).empty());
+  ASSERT_FALSE(e.ask("go", "move b4").empty()) << e.output();
+  ASSERT_FALSE(e.ask("ping 3", "pong 3").empty());
   EXPECT_TRUE(untouched());
   e.send("new");
   e.send("force");
   e.send(MATED);
-  ASSERT_FALSE(e.ask("go", "move b4", 20).empty()) << e.output();
+  ASSERT_FALSE(e.ask("go", "move b4").empty()) << e.output();
   EXPECT_TRUE(rewritten());
 
   e.send("quit");
-  EXPECT_EQ(e.wait_exit(20), 0);
+  EXPECT_EQ(e.wait_exit(), 0);
 }
 
 }  // namespace

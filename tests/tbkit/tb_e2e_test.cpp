@@ -14,16 +14,16 @@ TEST(tb_e2e, probe_prints_the_tablebase_score_of_the_game_position) {
   engine_driver engine(CORVANE_BINARY, {}, work.path, {"NALIMOV_PATH=" + tables.path});
   ASSERT_TRUE(engine.started());
   // The start position has far too many men: no answer, and nothing written out of bounds.
-  engine.ask("probe", ": -1\n", 10);
+  engine.ask("probe", ": -1\n");
   EXPECT_FALSE(engine.failed());
   engine.send("setboard 8/8/8/4k3/8/8/8/KQ6 w - -");
-  engine.ask("probe", ": 9999982\n", 10);  // mate in 9
+  engine.ask("probe", ": 9999982\n");  // mate in 9
   EXPECT_FALSE(engine.failed());
   engine.send("setboard kq6/8/8/8/4K3/8/8/8 b - -");
-  engine.ask("probe", ": 9999982\n", 10);  // the same with the colours exchanged
+  engine.ask("probe", ": 9999982\n");  // the same with the colours exchanged
   EXPECT_FALSE(engine.failed());
   engine.send("setboard 8/8/8/4k3/8/8/8/KQ6 b - -");
-  engine.ask("probe", ": -9999982\n", 10);
+  engine.ask("probe", ": -9999982\n");
   EXPECT_FALSE(engine.failed());
   engine.send("quit");
   EXPECT_EQ(engine.wait_exit(), 0);
@@ -34,7 +34,7 @@ TEST(tb_e2e, without_the_marker_file_nothing_is_probed) {
   engine_driver engine(CORVANE_BINARY, {}, work.path, {"NALIMOV_PATH=" + tables.path});
   ASSERT_TRUE(engine.started());
   engine.send("setboard 8/8/8/4k3/8/8/8/KQ6 w - -");
-  engine.ask("probe", ": -1\n", 10);
+  engine.ask("probe", ": -1\n");
   EXPECT_FALSE(engine.failed());
   engine.send("quit");
   EXPECT_EQ(engine.wait_exit(), 0);

@@ -26,7 +26,7 @@ class xboard_words : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(engine_.started());
     engine_.send("xboard");
-    ASSERT_FALSE(engine_.ask("protover 2", "feature done=1\n", 20).empty());
+    ASSERT_FALSE(engine_.ask("protover 2", "feature done=1\n").empty());
     for (const char* line : {"new", "force"}) EXPECT_EQ(said(line), "") << line;
   }
 
@@ -305,7 +305,7 @@ TEST_F(console_names, a_name_holding_a_nul_is_refused) {
 // prompt of the same move.
 TEST(console_words, number_words_with_tails_are_refused_whole) {
   engine_driver engine(CORVANE_BINARY);
-  ASSERT_FALSE(engine.expect(PROMPT, 20).empty());
+  ASSERT_FALSE(engine.expect(PROMPT).empty());
   auto ask = [&engine](const std::string& line) {
     std::string out = engine.ask(line, PROMPT, 30);
     EXPECT_FALSE(engine.failed()) << "no prompt after: " << line << "\n" << engine.output();
@@ -321,7 +321,7 @@ TEST(console_words, number_words_with_tails_are_refused_whole) {
   const std::string score = ask("score");
   EXPECT_NE(score.find("material = 200\n"), std::string::npos) << score;
   engine.send("quit");
-  EXPECT_EQ(engine.wait_exit(20), 0);
+  EXPECT_EQ(engine.wait_exit(), 0);
 }
 
 // clist lists only legal captures, in check too: a capture that leaves the king in check (the
@@ -329,7 +329,7 @@ TEST(console_words, number_words_with_tails_are_refused_whole) {
 // the checking piece is.
 TEST(console_words, clist_lists_only_legal_captures_in_check) {
   engine_driver engine(CORVANE_BINARY);
-  ASSERT_FALSE(engine.expect(PROMPT, 20).empty());
+  ASSERT_FALSE(engine.expect(PROMPT).empty());
   struct clist_case {
     const char* fen;
     const char* prompt;
@@ -354,7 +354,7 @@ TEST(console_words, clist_lists_only_legal_captures_in_check) {
 // second page waits for the next key (any key, then Enter), which is not read as a command.
 TEST(console_words, help_waits_for_a_key_after_a_cr_lf_line) {
   engine_driver engine(CORVANE_BINARY);
-  ASSERT_FALSE(engine.expect(PROMPT, 20).empty());
+  ASSERT_FALSE(engine.expect(PROMPT).empty());
   engine.send_raw("help\r\n");
   const std::string page1 = engine.expect("commands: ", 30);
   EXPECT_EQ(page1.find("hint           ->"), std::string::npos) << page1;

@@ -19,7 +19,7 @@ class game_flow : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(engine_.started());
     engine_.send("xboard");
-    ASSERT_FALSE(engine_.ask("protover 2", "feature done=1\n", 20).empty());
+    ASSERT_FALSE(engine_.ask("protover 2", "feature done=1\n").empty());
     synced();
   }
 

@@ -46,13 +46,13 @@ struct xboard_engine {
   engine_driver engine{CORVANE_BINARY};
 
   xboard_engine() {
-    engine.expect("White-To-Move[1]: ", 10);
+    engine.expect("White-To-Move[1]: ");
     engine.send("xboard");
-    engine.ask("protover 2", "feature done=1\n", 10);
+    engine.ask("protover 2", "feature done=1\n");
   }
 
   // Sends line and returns everything the engine printed for it.
-  std::string said(const std::string& line, double seconds = 20) {
+  std::string said(const std::string& line, double seconds = 30) {
     engine.send(line);
     std::string out = engine.ask("sync", SYNC_REPLY, seconds);
     EXPECT_FALSE(engine.failed()) << "no reply after: " << line;
@@ -69,7 +69,7 @@ struct xboard_engine {
     engine.send(line);
     std::string out = engine.expect("move ", seconds);
     EXPECT_FALSE(engine.failed()) << "no move after: " << line;
-    out += engine.expect("\n", 5);
+    out += engine.expect("\n");
     return out;
   }
 };
@@ -77,9 +77,9 @@ struct xboard_engine {
 // A console engine after its first prompt.
 struct console_engine {
   engine_driver engine{CORVANE_BINARY};
-  console_engine() { engine.expect("White-To-Move[1]: ", 10); }
+  console_engine() { engine.expect("White-To-Move[1]: "); }
   std::string ask(const std::string& line, const std::string& reply) {
-    std::string out = engine.ask(line, reply, 20);
+    std::string out = engine.ask(line, reply);
     EXPECT_FALSE(engine.failed()) << "no \"" << reply << "\" after: " << line;
     return out;
   }
@@ -87,11 +87,11 @@ struct console_engine {
 
 TEST(xboard_protocol, greeting_and_features) {
   engine_driver engine(CORVANE_BINARY);
-  engine.expect("White-To-Move[1]: ", 10);
+  engine.expect("White-To-Move[1]: ");
   engine.send("xboard");
   engine.send("protover 1");
-  EXPECT_EQ(engine.ask("sync", SYNC_REPLY, 10), SYNC_REPLY);
-  EXPECT_EQ(engine.ask("protover 2", "feature done=1\n", 10),
+  EXPECT_EQ(engine.ask("sync", SYNC_REPLY), SYNC_REPLY);
+  EXPECT_EQ(engine.ask("protover 2", "feature done=1\n"),
             "\n"
             "feature setboard=1\n"
             "feature playother=1\n"
@@ -114,9 +114,9 @@ TEST(xboard_protocol, greeting_and_features) {
   engine.send("ics -");
   engine.send("memory 64");
   engine.send("result 1-0 {White resigns}");
-  EXPECT_EQ(engine.ask("sync", SYNC_REPLY, 20), SYNC_REPLY);
+  EXPECT_EQ(engine.ask("sync", SYNC_REPLY), SYNC_REPLY);
   engine.send("quit");
-  EXPECT_EQ(engine.wait_exit(10), 0);
+  EXPECT_EQ(engine.wait_exit(), 0);
 }
 
 TEST(xboard_protocol, unknown_words_get_one_error_line) {
@@ -241,16 +241,16 @@ TEST(xboard_protocol, book_toggle_option_and_hint) {
   EXPECT_EQ(x.said("bk"), " Book off\n\n");
   EXPECT_EQ(x.said("book"), " Book on\n\n");
   x.quiet({"option Playing Strength=40", "option Other Thing=7", "option no equals sign"});
-  EXPECT_NE(x.engine.ask("protover 2", "feature done=1\n", 10).find("-slider 40 1 100"),
+  EXPECT_NE(x.engine.ask("protover 2", "feature done=1\n").find("-slider 40 1 100"),
             std::string::npos);
   // A strength outside 1..100 is held to it, with a line that says so.
   EXPECT_EQ(x.said("option Playing Strength=250"),
             "Error (value out of range): Playing Strength 250 (1 to 100), using 100\n");
-  EXPECT_NE(x.engine.ask("protover 2", "feature done=1\n", 10).find("-slider 100 1 100"),
+  EXPECT_NE(x.engine.ask("protover 2", "feature done=1\n").find("-slider 100 1 100"),
             std::string::npos);
   EXPECT_EQ(x.said("option Playing Strength=-3"),
             "Error (value out of range): Playing Strength -3 (1 to 100), using 1\n");
-  EXPECT_NE(x.engine.ask("protover 2", "feature done=1\n", 10).find("-slider 1 1 100"),
+  EXPECT_NE(x.engine.ask("protover 2", "feature done=1\n").find("-slider 1 1 100"),
             std::string::npos);
   // A hint is a legal move of the current position or nothing.
   x.quiet({"option Playing Strength=100", "new", "sd 2", "easy", "nopost"});
@@ -260,7 +260,8 @@ TEST(xboard_protocol, book_toggle_option_and_hint) {
 }
 
 // `st 2` gives each move 2 seconds: the engine thinks close to that long, not the share of a
-// default clock. A forced reply is played without spending it.
+// default clock. A forced reply is played without spending its time: given a minute, it comes
+// well within half of it, however busy the machine.
 TEST(xboard_protocol, st_is_the_time_for_each_move) {
   xboard_engine x;
   x.quiet({"new", "easy", "nopost", "st 2",
@@ -273,11 +274,11 @@ TEST(xboard_protocol, st_is_the_time_for_each_move) {
   EXPECT_GE(thought, 1.5);
   EXPECT_LT(thought, 10.0);
 
-  x.quiet({"new", "easy", "nopost", "st 2", "setboard 7k/8/8/8/8/8/6q1/7K w - - 0 1"});
+  x.quiet({"new", "easy", "nopost", "st 60", "setboard 7k/8/8/8/8/8/6q1/7K w - - 0 1"});
   start = std::chrono::steady_clock::now();
-  out = x.moved("go");
+  out = x.moved("go", 120);
   EXPECT_EQ(out, "move Kxg2\n");
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.5);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 30.0);
 }
 
 TEST(xboard_protocol, post_shows_thinking_and_nopost_hides_it) {
@@ -296,15 +297,15 @@ TEST(xboard_protocol, analysis_mode) {
   xboard_engine x;
   x.quiet({"new", "post"});
   x.engine.send("analyze");
-  std::string out = x.engine.expect("\n", 20);
-  out += x.engine.expect("\n", 20);
+  std::string out = x.engine.expect("\n");
+  out += x.engine.expect("\n");
   EXPECT_TRUE(has_thinking_line(out)) << out;
   // new keeps analysing, now from the start position; exit ends it in xboard mode too.
   x.engine.send("new");
-  x.engine.expect("\n", 20);
-  out = x.engine.ask("exit", "Analysis mode: off\n", 20);
+  x.engine.expect("\n");
+  out = x.engine.ask("exit", "Analysis mode: off\n");
   EXPECT_FALSE(x.engine.failed()) << out;
-  EXPECT_EQ(x.engine.ask("sync", SYNC_REPLY, 20).find("move "), std::string::npos);
+  EXPECT_EQ(x.engine.ask("sync", SYNC_REPLY).find("move "), std::string::npos);
   // Analysis leaves force mode on: moves are played for the side to move.
   x.quiet({"usermove e2e4", "usermove e7e5"});
 }
@@ -335,7 +336,7 @@ TEST(xboard_protocol, quit_and_end_of_input) {
   {
     xboard_engine x;
     x.engine.send("quit");
-    EXPECT_EQ(x.engine.wait_exit(10), 0);
+    EXPECT_EQ(x.engine.wait_exit(), 0);
   }
   {
     xboard_engine x;
@@ -343,13 +344,13 @@ TEST(xboard_protocol, quit_and_end_of_input) {
     x.engine.send("#");
     x.engine.send("Ke1");
     x.engine.close_input();
-    EXPECT_EQ(x.engine.wait_exit(10), 0);
+    EXPECT_EQ(x.engine.wait_exit(), 0);
   }
   {
     xboard_engine x;
     x.engine.send_raw("setboard 8/8/8");
     x.engine.close_input();
-    EXPECT_EQ(x.engine.wait_exit(10), 0);
+    EXPECT_EQ(x.engine.wait_exit(), 0);
   }
 }
 
@@ -408,7 +409,7 @@ TEST(console_protocol_commands, hash_size_lines_and_analysis_texts) {
             "Cmove size = 65536 individual entries, 2097152 bytes\n\n"
             "White-To-Move[1]: ");
   c.engine.send("analyze");
-  EXPECT_NE(c.engine.expect("Analysis mode: Enter commands/moves as ready.\n\n", 10), "");
+  EXPECT_NE(c.engine.expect("Analysis mode: Enter commands/moves as ready.\n\n"), "");
   EXPECT_NE(c.ask("exit", "Analysis mode: off\n"), "");
 }
 

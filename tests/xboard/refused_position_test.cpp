@@ -23,7 +23,7 @@ class refused_position : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(engine_.started());
     engine_.send("xboard");
-    ASSERT_FALSE(engine_.ask("protover 2", "feature done=1\n", 20).empty());
+    ASSERT_FALSE(engine_.ask("protover 2", "feature done=1\n").empty());
     synced();
   }
 

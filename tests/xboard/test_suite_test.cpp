@@ -94,26 +94,26 @@ TEST(test_suite, console_dialogue_and_end_of_input) {
   {
     // Non-interactive: names, "n", seconds.
     engine_driver engine(CORVANE_BINARY, {}, dir.path);
-    engine.expect("White-To-Move[1]: ", 10);
-    engine.ask("testsuite", "\nEnter file name for test suite in EPD format: ", 10);
-    engine.ask("one.epd", "\nEnter file name for test results: ", 10);
-    engine.ask("one.ans", "\nInteractive run? (y/n): ", 10);
-    engine.ask("n", "\nEnter search time per move: ", 10);
+    engine.expect("White-To-Move[1]: ");
+    engine.ask("testsuite", "\nEnter file name for test suite in EPD format: ");
+    engine.ask("one.epd", "\nEnter file name for test results: ");
+    engine.ask("one.ans", "\nInteractive run? (y/n): ");
+    engine.ask("n", "\nEnter search time per move: ");
     const std::string out = engine.ask("0.5", "\nNo more test positions.\n", 60);
     EXPECT_NE(out.find("Right = 2/2 "), std::string::npos) << out;
-    engine.expect("White-To-Move[1]: ", 10);
+    engine.expect("White-To-Move[1]: ");
     engine.send("quit");
-    EXPECT_EQ(engine.wait_exit(10), 0);
+    EXPECT_EQ(engine.wait_exit(), 0);
   }
   {
     // Interactive: search, search again, then the input ends: the run and the program end.
     engine_driver engine(CORVANE_BINARY, {}, dir.path);
-    engine.expect("White-To-Move[1]: ", 10);
+    engine.expect("White-To-Move[1]: ");
     engine.send("testsuite");
     engine.send("one.epd");
     engine.send("one.ans");
-    engine.ask("y", "Press 's' to search, 'n' for the next position, 'q' to exit: ", 10);
-    engine.ask("s", "Please enter a search time (in seconds): ", 10);
+    engine.ask("y", "Press 's' to search, 'n' for the next position, 'q' to exit: ");
+    engine.ask("s", "Please enter a search time (in seconds): ");
     engine.ask("0.2", "Press 's' to search again, 'n' for the next position, 'q' to exit: ", 60);
     engine.ask("s", "Press 's' to search again, 'n' for the next position, 'q' to exit: ", 60);
     EXPECT_NE(engine.output().find("Right = 2/2 "), std::string::npos);
@@ -124,32 +124,32 @@ TEST(test_suite, console_dialogue_and_end_of_input) {
   {
     // A folder named in the dialogue: the same message, and the program goes on.
     engine_driver engine(CORVANE_BINARY, {}, dir.path);
-    engine.expect("White-To-Move[1]: ", 10);
+    engine.expect("White-To-Move[1]: ");
     engine.send("testsuite");
     engine.send(dir.path);
     engine.send("folder.ans");
-    engine.ask("n", "\nEnter search time per move: ", 10);
-    const std::string out = engine.ask("1", "White-To-Move[1]: ", 10);
+    engine.ask("n", "\nEnter search time per move: ");
+    const std::string out = engine.ask("1", "White-To-Move[1]: ");
     EXPECT_NE(out.find("\nUnable to read file " + dir.path + ": Is a directory\n"), std::string::npos)
         << out;
     EXPECT_EQ(out.find("No more test positions"), std::string::npos) << out;
     engine.send("quit");
-    EXPECT_EQ(engine.wait_exit(10), 0);
+    EXPECT_EQ(engine.wait_exit(), 0);
   }
   {
     // "n" skips a position without counting it; "q" ends the run.
     engine_driver engine(CORVANE_BINARY, {}, dir.path);
-    engine.expect("White-To-Move[1]: ", 10);
+    engine.expect("White-To-Move[1]: ");
     engine.send("testsuite");
     engine.send("one.epd");
     engine.send("one.ans");
-    engine.ask("y", "'q' to exit: ", 10);
-    engine.ask("n", "'q' to exit: ", 10);
-    engine.ask("q", "White-To-Move[1]: ", 10);
+    engine.ask("y", "'q' to exit: ");
+    engine.ask("n", "'q' to exit: ");
+    engine.ask("q", "White-To-Move[1]: ");
     EXPECT_EQ(engine.output().find("Searched Move"), std::string::npos);
     EXPECT_EQ(engine.output().find("No more test positions"), std::string::npos);
     engine.send("quit");
-    EXPECT_EQ(engine.wait_exit(10), 0);
+    EXPECT_EQ(engine.wait_exit(), 0);
   }
 }
 
