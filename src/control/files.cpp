@@ -887,6 +887,21 @@ std::FILE* open_for_writing(const std::string& path, std::string* reason) {
 #endif
 }
 
+bool opening_to_write_waits(const std::string& path) {
+#ifdef _WIN32
+  static_cast<void>(path);
+  return false;
+#else
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) return false;
+  // Without a reader the open fails at once (ENXIO) instead of waiting for one.
+  const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno == ENXIO;
+  close(fd);
+  return false;
+#endif
+}
+
 settings_status find_settings_file(const std::string& in_program_folder,
                                    const std::string& in_working_folder, const char* what,
                                    std::string* text, std::string* found) {

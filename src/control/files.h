@@ -123,6 +123,11 @@ std::FILE* open_without_waiting(const std::string& path, std::string* reason = n
 // and no device is written. Null when not, with *reason saying why.
 std::FILE* open_for_writing(const std::string& path, std::string* reason);
 
+// True when opening path to write (as a stream opens its file) would wait: path is a FIFO that no
+// process has open for reading. A file to append to that may also be a FIFO another program reads
+// (a log) is tested so before it is opened. Never true on Windows.
+bool opening_to_write_waits(const std::string& path);
+
 // Longest settings file read (search.par, the score file): 1 MB.
 constexpr int64_t SETTINGS_FILE_LIMIT = int64_t(1) << 20;
 
