@@ -63,10 +63,17 @@ const char* not_a_file_reason(unsigned mode, bool devices) {
 // The longest name of a file within the folder of path.
 size_t longest_name(const std::string& path);
 
+// The longest path the system takes, in bytes without the terminating NUL.
+#ifdef PATH_MAX
+constexpr size_t LONGEST_PATH = PATH_MAX - 1;
+#else
+constexpr size_t LONGEST_PATH = 4095;
+#endif
+
 // The name of a new file beside target: target's own name followed by tail, the name cut short
-// where the two together would be longer than the folder's file system allows, so that every
-// name the system takes for target has a temporary name beside it. A cut never splits a
-// character of several bytes.
+// where the two together would be longer than the folder's file system allows, or make a path
+// longer than the system takes, so that every name the system takes for target has a temporary
+// name beside it. A cut never splits a character of several bytes.
 std::string name_beside(const std::string& target, const std::string& tail) {
 #ifdef _WIN32
   const size_t slash = target.find_last_of("/\\");
@@ -74,7 +81,8 @@ std::string name_beside(const std::string& target, const std::string& tail) {
   const size_t slash = target.rfind('/');
 #endif
   const size_t start = slash == std::string::npos ? 0 : slash + 1;
-  const size_t limit = longest_name(target);
+  size_t limit = longest_name(target);
+  if (start < LONGEST_PATH && LONGEST_PATH - start < limit) limit = LONGEST_PATH - start;
   size_t keep = target.size() - start;
   if (limit != size_t(-1) && keep + tail.size() > limit) {
     keep = limit > tail.size() + 1 ? limit - tail.size() : 1;
