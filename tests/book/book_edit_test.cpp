@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -245,13 +248,33 @@ TEST_F(book_edit, a_file_that_is_not_a_book_is_refused_and_left_as_it_was) {
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"edit.dat"});
   }
 
-  // Only a missing file is "not found"; one that exists and cannot be written says why.
+  // Only a missing file is "not found"; what is no regular file is refused with what it is,
+  // before it is opened to be written (a FIFO nobody writes, a socket, a device).
   fs::create_directory(dir.file("folder"));
-  EXPECT_EQ(run("", dir.file("folder") + "\n0\n"),
-            " Enter book file to modify:  The book file cannot be written (Is a directory)!\n");
-  EXPECT_EQ(run("", book + "/under.dat\n0\n"), " Enter book file to modify:  File not found!\n");
-  EXPECT_EQ(run("", "/dev/null\n0\n"),
-            " Enter book file to modify:  Not a book file: not a regular file!\n");
+  ASSERT_EQ(mkfifo(dir.file("fifo.dat").c_str(), 0600), 0);
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  const std::string sock_name = dir.file("socket.dat");
+  ASSERT_LT(sock_name.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, sock_name.c_str());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  struct other_case { std::string name; const char* says; };
+  const other_case others[] = {
+      {dir.file("folder"), "Not a book file: Is a directory!\n"},
+      {book + "/under.dat", "File not found!\n"},
+      {"/dev/null", "Not a book file: a character device, not a file!\n"},
+      {dir.file("fifo.dat"), "Not a book file: a FIFO, not a file!\n"},
+      {sock_name, "Not a book file: a socket, not a file!\n"},
+  };
+  for (const other_case& c : others) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(run("", c.name + "\n0\n"), std::string(" Enter book file to modify:  ") + c.says);
+  }
+  close(sock);
+  fs::remove(sock_name);
+  fs::remove(dir.file("fifo.dat"));
 
   // An empty file is a book without records, and a key found twice harms no lookup: both are
   // edited as before.
