@@ -119,10 +119,15 @@ class pgn_words {
 // the end of the build, and when a signal ends the process during it.
 class chunk_folder {
  public:
-  bool create() {
+  // Makes the folder in the temporary folder; false when that fails, with *why saying where and
+  // why ("in /tmp: Permission denied").
+  bool create(std::string* why) {
     std::error_code ec;
     const fs::path base = fs::temp_directory_path(ec);
-    if (ec) return false;
+    if (ec) {
+      *why = "no temporary folder: " + ec.message();
+      return false;
+    }
     begin_signal_cleanup();
     job_ = true;
     std::random_device rd;
@@ -134,7 +139,9 @@ class chunk_folder {
         cleanup_folder_on_signal(path_.string(), CHUNK_PREFIX);
         return true;
       }
+      if (ec && ec != std::errc::file_exists) break;
     }
+    *why = "in " + base.string() + ": " + (ec ? ec.message() : "every name taken");
     return false;
   }
   // The name of chunk file number, which is removed with the folder.
@@ -514,8 +521,9 @@ bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const 
     return false;
   }
   chunk_folder folder;
-  if (!folder.create()) {
-    std::printf("Error creating a temporary folder for the chunks: no book written\n");
+  if (!folder.create(&error)) {
+    std::printf("Error creating a temporary folder for the chunks (%s): no book written\n",
+                error.c_str());
     return false;
   }
   record_buffer buffer(std::max(options.buffer_records, 1));
@@ -636,8 +644,10 @@ bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const 
   // A book without a record is worth nothing: an old book stays rather than become empty, and
   // the empty book is written only where there was none.
   if (records == 0) {
-    const char* why =
-        chunks.empty() ? "No move was counted" : "No record reached the minimum count";
+    // A start book keeps every move marked with "!": none was, when a move was counted.
+    const char* why = chunks.empty()        ? "No move was counted"
+                      : options.start_book ? "No move was marked with \"!\""
+                                           : "No record reached the minimum count";
     if (book.replaces_a_file()) {
       std::printf("%s: the book %s is left as it was\n", why, out.c_str());
       return false;

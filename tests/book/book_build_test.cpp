@@ -343,7 +343,10 @@ TEST_F(book_build, a_failed_build_writes_nothing_and_leaves_the_old_book_whole) 
   setenv("TMPDIR", file("no/such/folder").c_str(), 1);
   std::string printed3;
   EXPECT_FALSE(build("1. e4 *\n", book, main_book(40, 1), &printed3));
-  EXPECT_NE(printed3.find("no book written"), std::string::npos);
+  EXPECT_NE(printed3.find("Error creating a temporary folder for the chunks (no temporary folder: "),
+            std::string::npos)
+      << printed3;
+  EXPECT_NE(printed3.find("): no book written\n"), std::string::npos) << printed3;
   setenv("TMPDIR", tmp.path().c_str(), 1);
   EXPECT_EQ(read_bytes(book), before);
   for (const std::string& e : dir.entries()) EXPECT_TRUE(e == "old.dat" || e == "taken") << e;
@@ -479,8 +482,7 @@ TEST_F(book_build, a_book_without_a_record_never_replaces_a_book) {
       {"no move", "[Event \"x\"]\n1. Ke2 *\n", main_book(40, 1), "No move was counted"},
       {"a count no record reaches", "1. e4 e5 *\n", main_book(40, 65535),
        "No record reached the minimum count"},
-      {"a start book without marks", "1. e4 e5 *\n", start_book,
-       "No record reached the minimum count"},
+      {"a start book without marks", "1. e4 e5 *\n", start_book, "No move was marked with \"!\""},
   };
   const std::string book = file("mb.dat"), none = file("new.dat");
   std::vector<book_rec> records;
