@@ -512,8 +512,9 @@ bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const 
   const int depth = options.start_book ? 60 : options.depth;
   const int min_count = options.start_book ? 1 : options.min_count;
   // A book that cannot take out's place (no regular file, one that may not be written) is refused
-  // before anything is read.
-  replacement book(out);
+  // before anything is read. A book the user may write in a folder where no file can be made is
+  // written in place.
+  replacement book(out, true);
   std::string error;
   std::FILE* f = book.open(false, &error);
   if (!f) {

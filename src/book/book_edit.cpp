@@ -108,8 +108,9 @@ bool insert_book_record(const std::string& name, const book_rec& r, std::string*
     return false;
   }
   // The copy, which may take a while for a large book, is removed when a signal ends the process
-  // meanwhile; the book stays as it was until the copy is complete.
-  replacement fresh(name);
+  // meanwhile; the book stays as it was until the copy is complete. A book the user may write in
+  // a folder where no file can be made is written in place.
+  replacement fresh(name, true);
   std::FILE* out = fresh.open(false, error);
   if (!out) {
     std::fclose(in);

@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -19,9 +21,6 @@
 
 #include <io.h>
 #include <sys/stat.h>
-
-#include <filesystem>
-#include <system_error>
 #else
 #include <fcntl.h>
 #include <signal.h>
@@ -745,22 +744,66 @@ std::FILE* replacement::open(bool text, std::string* error) {
   static std::atomic<unsigned> serial{0};
   const auto ticks = static_cast<unsigned long long>(
       std::chrono::steady_clock::now().time_since_epoch().count());
-  int reason = EEXIST;
-  for (int attempt = 0; attempt < 100 && !file_ && reason == EEXIST; attempt++) {
-    const std::string name = name_beside(
-        target_, ".tmp" + std::to_string((ticks + serial++ * 7919ULL) % 1000000007ULL));
-    // The file is named for removal before a signal can come.
-    signal_hold hold;
-    file_ = create_new(name, text);
-    reason = errno;
-    if (file_) {
-      temp_ = name;
-      slot_ = cleanup_file_on_signal(temp_);
+  // Creates the temporary file beside model, a name in the folder where it is to be; the
+  // system's reason when that fails.
+  auto create_beside = [&](const std::string& model) {
+    int reason = EEXIST;
+    for (int attempt = 0; attempt < 100 && !file_ && reason == EEXIST; attempt++) {
+      const std::string name = name_beside(
+          model, ".tmp" + std::to_string((ticks + serial++ * 7919ULL) % 1000000007ULL));
+      // The file is named for removal before a signal can come.
+      signal_hold hold;
+      file_ = create_new(name, text);
+      reason = errno;
+      if (file_) {
+        temp_ = name;
+        slot_ = cleanup_file_on_signal(temp_);
+      }
     }
-  }
+    return reason;
+  };
+  const int reason = create_beside(target_);
   if (file_) return file_;
   folder_refused_ = target_state_ == TARGET_FILE && (reason == EACCES || reason == EPERM);
+  if (folder_refused_ && in_place_) {
+    // The new contents wait in the temporary folder until place writes them over the target.
+    std::error_code ec;
+    const std::string folder = std::filesystem::temp_directory_path(ec).string();
+    const size_t separator = last_path_separator(target_);
+    const std::string base =
+        separator == std::string::npos ? target_ : target_.substr(separator + 1);
+    if (!ec && !folder.empty()) {
+      const bool ends = is_path_separator(folder.back());
+      create_beside(folder + (ends ? "" : "/") + base);
+    }
+    if (file_) {
+      staged_ = true;
+      return file_;
+    }
+  }
   return fail("cannot create", std::strerror(reason));
+}
+
+bool replacement::write_temp_in_place(std::string* error) {
+  std::string content;
+  std::FILE* in = std::fopen(temp_.c_str(), "rb");
+  bool read = in != nullptr;
+  char block[1 << 16];
+  while (read) {
+    const size_t n = std::fread(block, 1, sizeof block, in);
+    content.append(block, n);
+    if (n < sizeof block) {
+      read = std::ferror(in) == 0;
+      break;
+    }
+  }
+  const int reason = errno;
+  if (in) std::fclose(in);
+  if (!read) {
+    *error = "cannot write " + target_ + ": " + std::strerror(reason != 0 ? reason : EIO);
+    return false;
+  }
+  return write_in_place(target_, content, error);
 }
 
 bool replacement::place(std::string* error) {
@@ -775,13 +818,14 @@ bool replacement::place(std::string* error) {
     *error = "cannot write " + target_ + ": " + std::strerror(errno ? errno : EIO);
     return false;
   }
+  if (staged_) return write_temp_in_place(error);
   errno = 0;
   if (!replace_file(temp_, target_)) {
     const int reason = errno;
     *error = "cannot replace " + target_;
     if (reason != 0) *error += std::string(": ") + std::strerror(reason);
     folder_refused_ = target_state_ == TARGET_FILE && (reason == EACCES || reason == EPERM);
-    return false;
+    return folder_refused_ && in_place_ ? write_temp_in_place(error) : false;
   }
   placed_ = true;
   forget_file_on_signal(slot_);

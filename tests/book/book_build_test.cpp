@@ -531,6 +531,43 @@ TEST_F(book_build, a_book_the_user_may_not_write_is_refused_and_left_as_it_is) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 }
 
+// As a normal user, a book the user may write in a folder the user may not write is built in
+// place, as the shell would write it: the same file (and mode) holds the new book, nothing is
+// left beside it or in the temporary folder, and a book that was not there is refused.
+TEST_F(book_build, a_writable_book_in_a_folder_the_user_may_not_write_is_built_in_place) {
+  const std::string pgn = "1. e4 e5 2. Nf3 *\n1. d4 d5 *\n";
+  ASSERT_TRUE(build(pgn, file("expected.dat"), main_book(40, 1)));
+  const std::string expected = read_bytes(file("expected.dat"));
+  const normal_user_folder folder;
+  ASSERT_FALSE(folder.path().empty());
+  const std::string book = folder.path() + "/mb.dat", none = folder.path() + "/new.dat";
+  std::vector<book_rec> records;
+  for (uint64_t k = 1; k <= 100; k++) records.push_back(record(k, 1));  // longer than the new
+  write_book(book, records);
+  ASSERT_EQ(chmod(book.c_str(), 0640), 0);
+  ASSERT_TRUE(give_to_normal_user(book));
+  ASSERT_TRUE(give_to_normal_user(folder.path()));
+  ASSERT_EQ(chmod(folder.path().c_str(), 0555), 0);
+  struct stat before = {};
+  ASSERT_EQ(stat(book.c_str(), &before), 0);
+  const child_result r = run_as_normal_user([&] {
+    std::string printed, refused;
+    const bool built = build(pgn, book, main_book(40, 1), &printed);
+    const bool made = build(pgn, none, main_book(40, 1), &refused);
+    return std::string(built ? "built" : "not built: " + printed) + "\n" +
+           (made ? "made" : refused);
+  });
+  ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+  if (!r.ran) GTEST_SKIP() << r.text;
+  EXPECT_EQ(r.text, "built\nError (cannot create " + none + ": Permission denied): no book written\n");
+  EXPECT_EQ(read_bytes(book), expected);
+  struct stat after = {};
+  ASSERT_EQ(stat(book.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+}
+
 // The dialogue through standard input.
 std::string dialogue(const std::string& answers) {
   stdin_feed feed(answers);

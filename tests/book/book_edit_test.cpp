@@ -130,6 +130,35 @@ TEST_F(book_edit, an_insertion_stopped_mid_copy_leaves_nothing_behind) {
   }
 }
 
+// As a normal user, an insertion into a book the user may write, in a folder the user may not
+// write, goes into the same file in place; nothing is left beside it.
+TEST_F(book_edit, an_insertion_into_a_writable_book_in_a_closed_folder_is_made_in_place) {
+  const normal_user_folder folder;
+  ASSERT_FALSE(folder.path().empty());
+  const std::string closed_book = folder.path() + "/mb.dat";
+  write_book(closed_book, {record(100, 1), record(300, 3)});
+  ASSERT_TRUE(give_to_normal_user(closed_book));
+  ASSERT_TRUE(give_to_normal_user(folder.path()));
+  ASSERT_EQ(chmod(folder.path().c_str(), 0555), 0);
+  struct stat before = {};
+  ASSERT_EQ(stat(closed_book.c_str(), &before), 0);
+  const child_result r = run_as_normal_user([&] {
+    std::string error;
+    return insert_book_record(closed_book, record(200, 2), &error) ? std::string("added") : error;
+  });
+  ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+  if (!r.ran) GTEST_SKIP() << r.text;
+  EXPECT_EQ(r.text, "added");
+  const std::vector<book_rec> now = read_book(closed_book);
+  ASSERT_EQ(now.size(), 3u);
+  EXPECT_EQ(now[1].key, 200u);
+  EXPECT_EQ(int(now[1].score), 2);
+  struct stat after = {};
+  ASSERT_EQ(stat(closed_book.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+}
+
 // A book reached through a symbolic link: an insertion replaces the file the link leads to and
 // keeps its mode, so that the link and a later in-place edit of the same name go to one file.
 TEST_F(book_edit, a_book_behind_a_link_stays_one_file_through_insertions_and_edits) {
