@@ -174,14 +174,26 @@ class chunk_folder {
   bool job_ = false;
 };
 
-bool write_records(const std::string& name, const book_rec* records, size_t n) {
+// Writes the n records into the new file name; false when that fails, with the system's error in
+// *error.
+bool write_records(const std::string& name, const book_rec* records, size_t n, int* error) {
+  errno = 0;
   std::FILE* f = std::fopen(name.c_str(), "wb");
-  if (!f) return false;
+  if (!f) {
+    *error = errno;
+    return false;
+  }
   std::vector<unsigned char> bytes(n * BOOK_REC_SIZE);
   for (size_t i = 0; i < n; i++) encode_book_rec(records[i], &bytes[i * BOOK_REC_SIZE]);
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && written;
+  *error = errno;
+  const bool closed = std::fclose(f) == 0;
+  if (written && !closed) *error = errno;
+  return closed && written;
 }
+
+// The system's text for error, or that of an input/output error where none was given.
+const char* reason_of(int error) { return std::strerror(error != 0 ? error : EIO); }
 
 // The learning form's book score of a record counted s times with a minimum count of m: the
 // square of min(s, 5000 m) / m in single precision, truncated, so that a record seen m times
@@ -206,12 +218,13 @@ struct merge_head {
 };
 
 // Merges the sorted chunk files into out, equal keys summed; only records with a score of at
-// least min_count are written when filter is set. False when a read or a write failed; *written
-// (when given) counts the records written.
+// least min_count are written when filter is set. False when a read or a write failed, with the
+// system's error in *error; *written (when given) counts the records written.
 bool merge_chunks(const std::vector<std::string>& chunks, std::FILE* out, bool filter,
-                  int min_count, int64_t* written = nullptr) {
+                  int min_count, int* error, int64_t* written = nullptr) {
   std::vector<merge_head> heads(chunks.size());
   bool ok = true;
+  errno = 0;
   for (size_t i = 0; i < chunks.size() && ok; i++) {
     heads[i].f = std::fopen(chunks[i].c_str(), "rb");
     if (!heads[i].f) ok = false;
@@ -239,6 +252,7 @@ bool merge_chunks(const std::vector<std::string>& chunks, std::FILE* out, bool f
       if (written) ++*written;
     }
   }
+  *error = ok ? 0 : errno;
   for (merge_head& h : heads)
     if (h.f) std::fclose(h.f);
   return ok;
@@ -537,8 +551,10 @@ bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const 
   auto write_chunk = [&]() {
     buffer.sort();
     const std::string name = folder.keep(chunk);
-    if (!write_records(name, buffer.data(), size_t(buffer.used()))) {
-      std::printf("Error writing chunk file %s: no book written\n", name.c_str());
+    int reason = 0;
+    if (!write_records(name, buffer.data(), size_t(buffer.used()), &reason)) {
+      std::printf("Error writing chunk file %s (%s): no book written\n", name.c_str(),
+                  reason_of(reason));
       return false;
     }
     chunks.push_back(name);
@@ -623,10 +639,17 @@ bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const 
       std::vector<std::string> group(chunks.begin() + first,
                                      chunks.begin() + std::min(chunks.size(), first + size_t(fan_in)));
       const std::string name = folder.keep(pass_file++);
+      errno = 0;
       std::FILE* f = std::fopen(name.c_str(), "wb");
-      const bool ok = f && merge_chunks(group, f, false, 0);
-      if (!f || std::fclose(f) != 0 || !ok) {
-        std::printf("Error merging chunk files into %s: no book written\n", name.c_str());
+      int reason = errno;
+      bool ok = f && merge_chunks(group, f, false, 0, &reason);
+      if (f && std::fclose(f) != 0 && ok) {
+        ok = false;
+        reason = errno;
+      }
+      if (!ok) {
+        std::printf("Error merging chunk files into %s (%s): no book written\n", name.c_str(),
+                    reason_of(reason));
         return false;
       }
       for (const std::string& c : group) folder.forget(c);
@@ -638,8 +661,10 @@ bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const 
   std::printf("Writing book file...\n");
   std::fflush(stdout);
   int64_t records = 0;
-  if (!merge_chunks(chunks, f, true, min_count, &records)) {
-    std::printf("Error writing book file %s: no book written\n", out.c_str());
+  int reason = 0;
+  if (!merge_chunks(chunks, f, true, min_count, &reason, &records)) {
+    std::printf("Error writing book file %s (%s): no book written\n", out.c_str(),
+                reason_of(reason));
     return false;
   }
   // A book without a record is worth nothing: an old book stays rather than become empty, and

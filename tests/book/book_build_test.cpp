@@ -352,6 +352,68 @@ TEST_F(book_build, a_failed_build_writes_nothing_and_leaves_the_old_book_whole) 
   for (const std::string& e : dir.entries()) EXPECT_TRUE(e == "old.dat" || e == "taken") << e;
 }
 
+// Runs a build in a child process whose files may not grow past limit bytes, the signal of the
+// limit ignored, so that a write fails as on a full disk; what the build printed.
+std::string build_within(rlim_t limit, const std::string& pgn, const std::string& out,
+                         build_options options) {
+  int ends[2];
+  if (pipe(ends) != 0) return "no pipe";
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ends[0]);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit r;
+    if (getrlimit(RLIMIT_FSIZE, &r) != 0) _exit(3);
+    r.rlim_cur = limit;
+    if (setrlimit(RLIMIT_FSIZE, &r) != 0) _exit(3);
+    std::string printed;
+    build(pgn, out, options, &printed);
+    const ssize_t n = write(ends[1], printed.data(), printed.size());
+    _exit(n == ssize_t(printed.size()) ? 0 : 2);
+  }
+  close(ends[1]);
+  std::string text;
+  char block[4096];
+  for (ssize_t n; (n = read(ends[0], block, sizeof block)) > 0;) text.append(block, size_t(n));
+  close(ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "the child process failed";
+}
+
+// A write that fails on the way (a chunk file, a merge pass, the book itself, here at a file
+// size limit as on a full disk) is said with the system's reason, and the old book stays whole.
+TEST_F(book_build, a_write_that_fails_is_said_with_its_reason) {
+  const std::string pgn = random_games_pgn(7, 24, 40);  // about 900 records, of 16 or 24 bytes
+  ASSERT_LT(pgn.size(), 9000u);
+  struct write_case {
+    const char* what;
+    int buffer_records;
+    int fan_in;
+    const char* says;
+  };
+  const write_case cases[] = {
+      {"a chunk", 50000, 64, "Error writing chunk file "},
+      {"a merge pass", 250, 3, "Error merging chunk files into "},
+      {"the book", 250, 64, "Error writing book file "},
+  };
+  const std::string book = file("old.dat");
+  write_book(book, {record(1, 1), record(2, 2)});
+  const std::string before = read_bytes(book);
+  for (const write_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    build_options options = main_book(40, 1);
+    options.buffer_records = c.buffer_records;
+    options.merge_fan_in = c.fan_in;
+    const std::string printed = build_within(9000, pgn, book, options);
+    EXPECT_NE(printed.find(c.says), std::string::npos) << printed;
+    EXPECT_NE(printed.find(" (File too large): no book written\n"), std::string::npos) << printed;
+    EXPECT_EQ(read_bytes(book), before);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"old.dat"});
+  }
+}
+
 // The book replaces the file its name leads to: a symbolic link stays a link, a replaced book
 // keeps its mode, and a new one gets the default mode.
 TEST_F(book_build, the_book_replaces_the_file_a_link_leads_to_and_keeps_its_mode) {
