@@ -778,6 +778,11 @@ std::FILE* replacement::open(bool text, std::string* error) {
     }
     if (file_) {
       staged_ = true;
+#ifndef _WIN32
+      // The temporary folder is shared: the copy is the user's alone while it waits there.
+      const int private_mode = fchmod(fileno(file_), S_IRUSR | S_IWUSR);
+      static_cast<void>(private_mode);
+#endif
       return file_;
     }
   }
