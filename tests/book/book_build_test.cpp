@@ -630,6 +630,69 @@ TEST_F(book_build, a_writable_book_in_a_folder_the_user_may_not_write_is_built_i
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 }
 
+// The modes of the files in the temporary folder, seen when a write of the build stops at the
+// file size limit; the test's child process then ends.
+std::string staged_modes_dir;
+int staged_modes_fd = -1;
+void report_staged_modes(int) {
+  std::string modes;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(staged_modes_dir, ec)) {
+    struct stat st = {};
+    if (e.is_regular_file(ec) && stat(e.path().c_str(), &st) == 0)
+      modes += std::to_string(st.st_mode & 0777) + " ";
+  }
+  const ssize_t n = write(staged_modes_fd, modes.data(), modes.size());
+  _exit(n == ssize_t(modes.size()) ? 0 : 2);
+}
+
+// A book written in place waits in the temporary folder, which other users share, readable by
+// the user alone, whatever the user's file creation mask.
+TEST_F(book_build, a_book_waiting_in_the_temporary_folder_is_the_users_alone) {
+  const normal_user_folder folder;
+  ASSERT_FALSE(folder.path().empty());
+  const std::string book = folder.path() + "/mb.dat";
+  write_book(book, {record(1, 1)});
+  ASSERT_TRUE(give_to_normal_user(book));
+  ASSERT_TRUE(give_to_normal_user(folder.path()));
+  ASSERT_EQ(chmod(folder.path().c_str(), 0555), 0);
+  const std::string pgn = random_games_pgn(7, 24, 40);
+  const child_result r = run_as_normal_user([&] {
+    char pattern[] = "/tmp/corvane-staged-XXXXXX";
+    if (!mkdtemp(pattern)) return std::string("no folder");
+    staged_modes_dir = pattern;
+    setenv("TMPDIR", pattern, 1);
+    int ends[2];
+    if (pipe(ends) != 0) return std::string("no pipe");
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      close(ends[0]);
+      staged_modes_fd = ends[1];
+      umask(0);
+      signal(SIGXFSZ, report_staged_modes);
+      const rlimit limit{12000, 12000};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
+      build_options options = main_book(40, 1);
+      options.buffer_records = 250;  // chunks within the limit, the book beyond it
+      build(pgn, book, options);
+      _exit(4);
+    }
+    close(ends[1]);
+    std::string modes;
+    char block[256];
+    for (ssize_t n; (n = read(ends[0], block, sizeof block)) > 0;) modes.append(block, size_t(n));
+    close(ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    fs::remove_all(staged_modes_dir);
+    return modes + "/ " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  });
+  ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+  if (!r.ran) GTEST_SKIP() << r.text;
+  EXPECT_EQ(r.text, std::to_string(0600) + " / 0");
+}
+
 // The dialogue through standard input.
 std::string dialogue(const std::string& answers) {
   stdin_feed feed(answers);
