@@ -119,10 +119,15 @@ class pgn_words {
 // the end of the build, and when a signal ends the process during it.
 class chunk_folder {
  public:
-  bool create() {
+  // Makes the folder in the temporary folder; false when that fails, with *why saying where and
+  // why ("in /tmp: Permission denied").
+  bool create(std::string* why) {
     std::error_code ec;
     const fs::path base = fs::temp_directory_path(ec);
-    if (ec) return false;
+    if (ec) {
+      *why = "no temporary folder: " + ec.message();
+      return false;
+    }
     begin_signal_cleanup();
     job_ = true;
     std::random_device rd;
@@ -134,7 +139,9 @@ class chunk_folder {
         cleanup_folder_on_signal(path_.string(), CHUNK_PREFIX);
         return true;
       }
+      if (ec && ec != std::errc::file_exists) break;
     }
+    *why = "in " + base.string() + ": " + (ec ? ec.message() : "every name taken");
     return false;
   }
   // The name of chunk file number, which is removed with the folder.
@@ -167,14 +174,26 @@ class chunk_folder {
   bool job_ = false;
 };
 
-bool write_records(const std::string& name, const book_rec* records, size_t n) {
+// Writes the n records into the new file name; false when that fails, with the system's error in
+// *error.
+bool write_records(const std::string& name, const book_rec* records, size_t n, int* error) {
+  errno = 0;
   std::FILE* f = std::fopen(name.c_str(), "wb");
-  if (!f) return false;
+  if (!f) {
+    *error = errno;
+    return false;
+  }
   std::vector<unsigned char> bytes(n * BOOK_REC_SIZE);
   for (size_t i = 0; i < n; i++) encode_book_rec(records[i], &bytes[i * BOOK_REC_SIZE]);
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && written;
+  *error = errno;
+  const bool closed = std::fclose(f) == 0;
+  if (written && !closed) *error = errno;
+  return closed && written;
 }
+
+// The system's text for error, or that of an input/output error where none was given.
+const char* reason_of(int error) { return std::strerror(error != 0 ? error : EIO); }
 
 // The learning form's book score of a record counted s times with a minimum count of m: the
 // square of min(s, 5000 m) / m in single precision, truncated, so that a record seen m times
@@ -199,12 +218,13 @@ struct merge_head {
 };
 
 // Merges the sorted chunk files into out, equal keys summed; only records with a score of at
-// least min_count are written when filter is set. False when a read or a write failed; *written
-// (when given) counts the records written.
+// least min_count are written when filter is set. False when a read or a write failed, with the
+// system's error in *error; *written (when given) counts the records written.
 bool merge_chunks(const std::vector<std::string>& chunks, std::FILE* out, bool filter,
-                  int min_count, int64_t* written = nullptr) {
+                  int min_count, int* error, int64_t* written = nullptr) {
   std::vector<merge_head> heads(chunks.size());
   bool ok = true;
+  errno = 0;
   for (size_t i = 0; i < chunks.size() && ok; i++) {
     heads[i].f = std::fopen(chunks[i].c_str(), "rb");
     if (!heads[i].f) ok = false;
@@ -232,6 +252,7 @@ bool merge_chunks(const std::vector<std::string>& chunks, std::FILE* out, bool f
       if (written) ++*written;
     }
   }
+  *error = ok ? 0 : errno;
   for (merge_head& h : heads)
     if (h.f) std::fclose(h.f);
   return ok;
@@ -505,8 +526,9 @@ bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const 
   const int depth = options.start_book ? 60 : options.depth;
   const int min_count = options.start_book ? 1 : options.min_count;
   // A book that cannot take out's place (no regular file, one that may not be written) is refused
-  // before anything is read.
-  replacement book(out);
+  // before anything is read. A book the user may write in a folder where no file can be made is
+  // written in place.
+  replacement book(out, true);
   std::string error;
   std::FILE* f = book.open(false, &error);
   if (!f) {
@@ -514,8 +536,9 @@ bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const 
     return false;
   }
   chunk_folder folder;
-  if (!folder.create()) {
-    std::printf("Error creating a temporary folder for the chunks: no book written\n");
+  if (!folder.create(&error)) {
+    std::printf("Error creating a temporary folder for the chunks (%s): no book written\n",
+                error.c_str());
     return false;
   }
   record_buffer buffer(std::max(options.buffer_records, 1));
@@ -528,8 +551,10 @@ bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const 
   auto write_chunk = [&]() {
     buffer.sort();
     const std::string name = folder.keep(chunk);
-    if (!write_records(name, buffer.data(), size_t(buffer.used()))) {
-      std::printf("Error writing chunk file %s: no book written\n", name.c_str());
+    int reason = 0;
+    if (!write_records(name, buffer.data(), size_t(buffer.used()), &reason)) {
+      std::printf("Error writing chunk file %s (%s): no book written\n", name.c_str(),
+                  reason_of(reason));
       return false;
     }
     chunks.push_back(name);
@@ -614,10 +639,17 @@ bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const 
       std::vector<std::string> group(chunks.begin() + first,
                                      chunks.begin() + std::min(chunks.size(), first + size_t(fan_in)));
       const std::string name = folder.keep(pass_file++);
+      errno = 0;
       std::FILE* f = std::fopen(name.c_str(), "wb");
-      const bool ok = f && merge_chunks(group, f, false, 0);
-      if (!f || std::fclose(f) != 0 || !ok) {
-        std::printf("Error merging chunk files into %s: no book written\n", name.c_str());
+      int reason = errno;
+      bool ok = f && merge_chunks(group, f, false, 0, &reason);
+      if (f && std::fclose(f) != 0 && ok) {
+        ok = false;
+        reason = errno;
+      }
+      if (!ok) {
+        std::printf("Error merging chunk files into %s (%s): no book written\n", name.c_str(),
+                    reason_of(reason));
         return false;
       }
       for (const std::string& c : group) folder.forget(c);
@@ -629,15 +661,19 @@ bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const 
   std::printf("Writing book file...\n");
   std::fflush(stdout);
   int64_t records = 0;
-  if (!merge_chunks(chunks, f, true, min_count, &records)) {
-    std::printf("Error writing book file %s: no book written\n", out.c_str());
+  int reason = 0;
+  if (!merge_chunks(chunks, f, true, min_count, &reason, &records)) {
+    std::printf("Error writing book file %s (%s): no book written\n", out.c_str(),
+                reason_of(reason));
     return false;
   }
   // A book without a record is worth nothing: an old book stays rather than become empty, and
   // the empty book is written only where there was none.
   if (records == 0) {
-    const char* why =
-        chunks.empty() ? "No move was counted" : "No record reached the minimum count";
+    // A start book keeps every move marked with "!": none was, when a move was counted.
+    const char* why = chunks.empty()        ? "No move was counted"
+                      : options.start_book ? "No move was marked with \"!\""
+                                           : "No record reached the minimum count";
     if (book.replaces_a_file()) {
       std::printf("%s: the book %s is left as it was\n", why, out.c_str());
       return false;

@@ -108,8 +108,9 @@ bool insert_book_record(const std::string& name, const book_rec& r, std::string*
     return false;
   }
   // The copy, which may take a while for a large book, is removed when a signal ends the process
-  // meanwhile; the book stays as it was until the copy is complete.
-  replacement fresh(name);
+  // meanwhile; the book stays as it was until the copy is complete. A book the user may write in
+  // a folder where no file can be made is written in place.
+  replacement fresh(name, true);
   std::FILE* out = fresh.open(false, error);
   if (!out) {
     std::fclose(in);
@@ -155,8 +156,17 @@ void edit_book(uint64_t, position* p) {
   if (!ask_word(" Enter book file to modify: ", file, sizeof file)) return;
   const std::string name = file;
   // The book must exist and be writable, and it must be a book of this form: a record written
-  // into any other file would damage it.
+  // into any other file would damage it. What is no regular file is refused, with what it is,
+  // before it is opened to write: opening a device may do something, and a FIFO takes what is
+  // written into it.
   {
+    std::string kind;
+    std::FILE* probe = open_without_waiting(name, &kind);
+    if (!probe && errno == 0) {
+      std::printf(" Not a book file: %s!\n", kind.c_str());
+      return;
+    }
+    if (probe) std::fclose(probe);
     std::FILE* f = std::fopen(file, "r+b");
     if (!f) {
       if (errno == ENOENT || errno == ENOTDIR)

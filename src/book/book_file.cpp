@@ -100,11 +100,11 @@ std::string book_file_fault(const std::string& name) {
   const std::filesystem::file_status status = std::filesystem::status(name, ec);
   if (status.type() == std::filesystem::file_type::not_found) return "no such file";
   if (ec) return "cannot be read (" + ec.message() + ")";
-  // A device or a pipe never ends, or ends nowhere near the size a seek reports.
-  if (!std::filesystem::is_regular_file(status)) return "not a regular file";
+  // Only a regular file, opened without waiting: a device or a pipe never ends, or ends nowhere
+  // near the size a seek reports. What stands there instead is said ("a FIFO, not a file").
   std::string why;
   std::FILE* f = open_without_waiting(name, &why);
-  if (!f) return errno == 0 ? "not a regular file" : "cannot be read (" + why + ")";
+  if (!f) return errno == 0 ? why : "cannot be read (" + why + ")";
   std::string fault;
   int64_t size = -1;
   if (book_seek(f, 0, SEEK_END) == 0) size = book_tell(f);

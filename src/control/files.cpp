@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -19,9 +21,6 @@
 
 #include <io.h>
 #include <sys/stat.h>
-
-#include <filesystem>
-#include <system_error>
 #else
 #include <fcntl.h>
 #include <signal.h>
@@ -63,10 +62,17 @@ const char* not_a_file_reason(unsigned mode, bool devices) {
 // The longest name of a file within the folder of path.
 size_t longest_name(const std::string& path);
 
+// The longest path the system takes, in bytes without the terminating NUL.
+#ifdef PATH_MAX
+constexpr size_t LONGEST_PATH = PATH_MAX - 1;
+#else
+constexpr size_t LONGEST_PATH = 4095;
+#endif
+
 // The name of a new file beside target: target's own name followed by tail, the name cut short
-// where the two together would be longer than the folder's file system allows, so that every
-// name the system takes for target has a temporary name beside it. A cut never splits a
-// character of several bytes.
+// where the two together would be longer than the folder's file system allows, or make a path
+// longer than the system takes, so that every name the system takes for target has a temporary
+// name beside it. A cut never splits a character of several bytes.
 std::string name_beside(const std::string& target, const std::string& tail) {
 #ifdef _WIN32
   const size_t slash = target.find_last_of("/\\");
@@ -74,7 +80,8 @@ std::string name_beside(const std::string& target, const std::string& tail) {
   const size_t slash = target.rfind('/');
 #endif
   const size_t start = slash == std::string::npos ? 0 : slash + 1;
-  const size_t limit = longest_name(target);
+  size_t limit = longest_name(target);
+  if (start < LONGEST_PATH && LONGEST_PATH - start < limit) limit = LONGEST_PATH - start;
   size_t keep = target.size() - start;
   if (limit != size_t(-1) && keep + tail.size() > limit) {
     keep = limit > tail.size() + 1 ? limit - tail.size() : 1;
@@ -737,22 +744,71 @@ std::FILE* replacement::open(bool text, std::string* error) {
   static std::atomic<unsigned> serial{0};
   const auto ticks = static_cast<unsigned long long>(
       std::chrono::steady_clock::now().time_since_epoch().count());
-  int reason = EEXIST;
-  for (int attempt = 0; attempt < 100 && !file_ && reason == EEXIST; attempt++) {
-    const std::string name = name_beside(
-        target_, ".tmp" + std::to_string((ticks + serial++ * 7919ULL) % 1000000007ULL));
-    // The file is named for removal before a signal can come.
-    signal_hold hold;
-    file_ = create_new(name, text);
-    reason = errno;
-    if (file_) {
-      temp_ = name;
-      slot_ = cleanup_file_on_signal(temp_);
+  // Creates the temporary file beside model, a name in the folder where it is to be; the
+  // system's reason when that fails.
+  auto create_beside = [&](const std::string& model) {
+    int reason = EEXIST;
+    for (int attempt = 0; attempt < 100 && !file_ && reason == EEXIST; attempt++) {
+      const std::string name = name_beside(
+          model, ".tmp" + std::to_string((ticks + serial++ * 7919ULL) % 1000000007ULL));
+      // The file is named for removal before a signal can come.
+      signal_hold hold;
+      file_ = create_new(name, text);
+      reason = errno;
+      if (file_) {
+        temp_ = name;
+        slot_ = cleanup_file_on_signal(temp_);
+      }
     }
-  }
+    return reason;
+  };
+  const int reason = create_beside(target_);
   if (file_) return file_;
   folder_refused_ = target_state_ == TARGET_FILE && (reason == EACCES || reason == EPERM);
+  if (folder_refused_ && in_place_) {
+    // The new contents wait in the temporary folder until place writes them over the target.
+    std::error_code ec;
+    const std::string folder = std::filesystem::temp_directory_path(ec).string();
+    const size_t separator = last_path_separator(target_);
+    const std::string base =
+        separator == std::string::npos ? target_ : target_.substr(separator + 1);
+    if (!ec && !folder.empty()) {
+      const bool ends = is_path_separator(folder.back());
+      create_beside(folder + (ends ? "" : "/") + base);
+    }
+    if (file_) {
+      staged_ = true;
+#ifndef _WIN32
+      // The temporary folder is shared: the copy is the user's alone while it waits there.
+      const int private_mode = fchmod(fileno(file_), S_IRUSR | S_IWUSR);
+      static_cast<void>(private_mode);
+#endif
+      return file_;
+    }
+  }
   return fail("cannot create", std::strerror(reason));
+}
+
+bool replacement::write_temp_in_place(std::string* error) {
+  std::string content;
+  std::FILE* in = std::fopen(temp_.c_str(), "rb");
+  bool read = in != nullptr;
+  char block[1 << 16];
+  while (read) {
+    const size_t n = std::fread(block, 1, sizeof block, in);
+    content.append(block, n);
+    if (n < sizeof block) {
+      read = std::ferror(in) == 0;
+      break;
+    }
+  }
+  const int reason = errno;
+  if (in) std::fclose(in);
+  if (!read) {
+    *error = "cannot write " + target_ + ": " + std::strerror(reason != 0 ? reason : EIO);
+    return false;
+  }
+  return write_in_place(target_, content, error);
 }
 
 bool replacement::place(std::string* error) {
@@ -767,13 +823,14 @@ bool replacement::place(std::string* error) {
     *error = "cannot write " + target_ + ": " + std::strerror(errno ? errno : EIO);
     return false;
   }
+  if (staged_) return write_temp_in_place(error);
   errno = 0;
   if (!replace_file(temp_, target_)) {
     const int reason = errno;
     *error = "cannot replace " + target_;
     if (reason != 0) *error += std::string(": ") + std::strerror(reason);
     folder_refused_ = target_state_ == TARGET_FILE && (reason == EACCES || reason == EPERM);
-    return false;
+    return folder_refused_ && in_place_ ? write_temp_in_place(error) : false;
   }
   placed_ = true;
   forget_file_on_signal(slot_);
@@ -884,6 +941,21 @@ std::FILE* open_for_writing(const std::string& path, std::string* reason) {
     *reason = kind ? kind : std::strerror(error);
   }
   return f;
+#endif
+}
+
+bool opening_to_write_waits(const std::string& path) {
+#ifdef _WIN32
+  static_cast<void>(path);
+  return false;
+#else
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) return false;
+  // Without a reader the open fails at once (ENXIO) instead of waiting for one.
+  const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno == ENXIO;
+  close(fd);
+  return false;
 #endif
 }
 

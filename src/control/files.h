@@ -24,9 +24,15 @@ bool replace_file(const std::string& temp, const std::string& target);
 // moved over it with replace_file, so that the old file stays whole until the new one is complete.
 // While the temporary file exists, a signal that ends the process removes it (see
 // begin_signal_cleanup); it is removed when the object goes unless it was put in place.
+//
+// With in_place, a target that the process may write in a folder where no file can be made or
+// moved (only_the_folder_refused) is still written: the temporary file is made in the temporary
+// folder when none can be made beside the target, and place writes the complete new contents
+// over the target in place, as write_whole_file does.
 class replacement {
  public:
-  explicit replacement(const std::string& target) : target_(target) {}
+  explicit replacement(const std::string& target, bool in_place = false)
+      : target_(target), in_place_(in_place) {}
   ~replacement();
   replacement(const replacement&) = delete;
   replacement& operator=(const replacement&) = delete;
@@ -50,8 +56,13 @@ class replacement {
   bool only_the_folder_refused() const { return folder_refused_; }
 
  private:
+  // Writes the temporary file's bytes over target in place; false with *error when that fails.
+  bool write_temp_in_place(std::string* error);
+
   enum target_state { TARGET_UNSEEN, TARGET_NEW, TARGET_FILE };
   std::string target_;
+  bool in_place_ = false;
+  bool staged_ = false;  // the temporary file is in the temporary folder, not beside target
   std::string temp_;
   std::FILE* file_ = nullptr;
   int slot_ = -1;
@@ -122,6 +133,11 @@ std::FILE* open_without_waiting(const std::string& path, std::string* reason = n
 // but only when it is a regular file or nothing yet, and never waits: no FIFO holds the program
 // and no device is written. Null when not, with *reason saying why.
 std::FILE* open_for_writing(const std::string& path, std::string* reason);
+
+// True when opening path to write (as a stream opens its file) would wait: path is a FIFO that no
+// process has open for reading. A file to append to that may also be a FIFO another program reads
+// (a log) is tested so before it is opened. Never true on Windows.
+bool opening_to_write_waits(const std::string& path);
 
 // Longest settings file read (search.par, the score file): 1 MB.
 constexpr int64_t SETTINGS_FILE_LIMIT = int64_t(1) << 20;

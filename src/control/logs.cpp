@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "board/form.h"
+#include "control/files.h"
 #include "control/settings.h"
 
 std::ofstream logfile;
@@ -42,10 +43,11 @@ bool numbered_name(char* out, size_t size, int i) {
 
 int open_log() {
   if (!logging) return 0;
-  if (MAX_LOGS == 1) {
-    logfile.open("run.log", std::ios::out | std::ios::app);
-  } else if (MAX_LOGS == -1) {
-    logfile.open("run.log", std::ios::out | std::ios::trunc);
+  if (MAX_LOGS == 1 || MAX_LOGS == -1) {
+    // A FIFO named run.log that no program reads would hold the start-up in the open: it counts
+    // as a file that cannot be opened.
+    if (!opening_to_write_waits("run.log"))
+      logfile.open("run.log", std::ios::out | (MAX_LOGS == 1 ? std::ios::app : std::ios::trunc));
   } else if (MAX_LOGS != 0) {
     const long long last = std::llabs(static_cast<long long>(MAX_LOGS));
     char name[sizeof exec_path + 32];

@@ -68,10 +68,12 @@ class suite_reader {
  public:
   // Only a regular file is opened: a folder is a file that cannot be read (some systems open it
   // and fail the first read, others refuse to open it), and a FIFO or a device would hold the
-  // run until it gave something.
+  // run until it gave something. Only a file that is not there counts as not opened; any other
+  // failure (a file the user may not read, a loop of links) is one to read, with its reason.
   explicit suite_reader(const char* name) {
     f_ = open_without_waiting(name, &reason_, true);
     if (!f_ && errno == 0) error_ = EINVAL;  // no regular file: reason_ says what it is
+    else if (!f_ && errno != ENOENT && errno != ENOTDIR) error_ = errno;
     else reason_.clear();
   }
   ~suite_reader() {
@@ -229,6 +231,18 @@ void game_rec::test_suite(const char* file, const char* results, float seconds) 
     return;
   }
 
+  // A write to the results file that fails (a full disk, a file size limit) is said once; the
+  // run goes on, on the console.
+  bool results_failed = false;
+  auto check_results = [&](bool written) {
+    const int reason = errno;
+    if (written || results_failed) return;
+    results_failed = true;
+    std::printf("\nUnable to write results file. %s: %s\n", results_name,
+                std::strerror(reason != 0 ? reason : EIO));
+    std::fflush(stdout);
+  };
+
   static suite_totals totals;
   totals = suite_totals();
   for (int& t : totals.solve_times) t = -1;
@@ -349,7 +363,8 @@ void game_rec::test_suite(const char* file, const char* results, float seconds) 
         std::fprintf(out, " <depth> = ");
         std::fprintf(out, fmt, mean);
       }
-      std::fflush(out);
+      errno = 0;
+      check_results(std::fflush(out) == 0 && !std::ferror(out));
 
       if (!interactive) break;
       std::printf("\n\nPress 's' to search again, 'n' for the next position, 'q' to exit: ");
@@ -372,7 +387,10 @@ void game_rec::test_suite(const char* file, const char* results, float seconds) 
     std::fprintf(out, "\n");
     print_table(out, totals.solve_times);
   }
+  errno = 0;
+  check_results(std::fflush(out) == 0 && !std::ferror(out));
+  errno = 0;
+  check_results(std::fclose(out) == 0);
   std::fflush(stdout);
-  std::fclose(out);
   ts.test_mode = 0;
 }

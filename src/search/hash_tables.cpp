@@ -9,6 +9,20 @@
 
 #include "control/message_line.h"
 
+// The tables ask for as much memory as the budget allows and take a refusal in their stride
+// (smaller tables, with a message). In the sanitizer build the address sanitizer's allocator is
+// told to refuse the same way, instead of ending the program with a report.
+#if defined(__SANITIZE_ADDRESS__)
+#define CORVANE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CORVANE_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef CORVANE_ADDRESS_SANITIZER
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
+
 hash_bucket* hash_table = nullptr;
 pawn_rec* pawn_table = nullptr;
 score_rec* score_table = nullptr;

@@ -1,8 +1,10 @@
 // Registration, lookup and probing of the in-memory tables.
 #include "tbkit/tbkit.h"
 
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -27,12 +29,16 @@ one_piece_table* registered_table(int t, int side) {
   return tb.registered ? &tb : nullptr;
 }
 
+// True when dir holds the marker as a regular file that can be read. Only a regular file is
+// opened: opening a FIFO in its place would wait for a writer, and hold the start-up with it.
 bool has_marker(const char* dir) {
   if (dir == nullptr || dir[0] == '\0') return false;
   std::string path(dir);
   char last = path.back();
   if (last != '/' && last != '\\') path += '/';
   path += TB_MARKER;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
   std::ifstream marker(path, std::ios::binary);
   return bool(marker);
 }

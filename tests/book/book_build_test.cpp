@@ -343,10 +343,75 @@ TEST_F(book_build, a_failed_build_writes_nothing_and_leaves_the_old_book_whole) 
   setenv("TMPDIR", file("no/such/folder").c_str(), 1);
   std::string printed3;
   EXPECT_FALSE(build("1. e4 *\n", book, main_book(40, 1), &printed3));
-  EXPECT_NE(printed3.find("no book written"), std::string::npos);
+  EXPECT_NE(printed3.find("Error creating a temporary folder for the chunks (no temporary folder: "),
+            std::string::npos)
+      << printed3;
+  EXPECT_NE(printed3.find("): no book written\n"), std::string::npos) << printed3;
   setenv("TMPDIR", tmp.path().c_str(), 1);
   EXPECT_EQ(read_bytes(book), before);
   for (const std::string& e : dir.entries()) EXPECT_TRUE(e == "old.dat" || e == "taken") << e;
+}
+
+// Runs a build in a child process whose files may not grow past limit bytes, the signal of the
+// limit ignored, so that a write fails as on a full disk; what the build printed.
+std::string build_within(rlim_t limit, const std::string& pgn, const std::string& out,
+                         build_options options) {
+  int ends[2];
+  if (pipe(ends) != 0) return "no pipe";
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ends[0]);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit r;
+    if (getrlimit(RLIMIT_FSIZE, &r) != 0) _exit(3);
+    r.rlim_cur = limit;
+    if (setrlimit(RLIMIT_FSIZE, &r) != 0) _exit(3);
+    std::string printed;
+    build(pgn, out, options, &printed);
+    const ssize_t n = write(ends[1], printed.data(), printed.size());
+    _exit(n == ssize_t(printed.size()) ? 0 : 2);
+  }
+  close(ends[1]);
+  std::string text;
+  char block[4096];
+  for (ssize_t n; (n = read(ends[0], block, sizeof block)) > 0;) text.append(block, size_t(n));
+  close(ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "the child process failed";
+}
+
+// A write that fails on the way (a chunk file, a merge pass, the book itself, here at a file
+// size limit as on a full disk) is said with the system's reason, and the old book stays whole.
+TEST_F(book_build, a_write_that_fails_is_said_with_its_reason) {
+  const std::string pgn = random_games_pgn(7, 24, 40);  // about 900 records, of 16 or 24 bytes
+  ASSERT_LT(pgn.size(), 9000u);
+  struct write_case {
+    const char* what;
+    int buffer_records;
+    int fan_in;
+    const char* says;
+  };
+  const write_case cases[] = {
+      {"a chunk", 50000, 64, "Error writing chunk file "},
+      {"a merge pass", 250, 3, "Error merging chunk files into "},
+      {"the book", 250, 64, "Error writing book file "},
+  };
+  const std::string book = file("old.dat");
+  write_book(book, {record(1, 1), record(2, 2)});
+  const std::string before = read_bytes(book);
+  for (const write_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    build_options options = main_book(40, 1);
+    options.buffer_records = c.buffer_records;
+    options.merge_fan_in = c.fan_in;
+    const std::string printed = build_within(9000, pgn, book, options);
+    EXPECT_NE(printed.find(c.says), std::string::npos) << printed;
+    EXPECT_NE(printed.find(" (File too large): no book written\n"), std::string::npos) << printed;
+    EXPECT_EQ(read_bytes(book), before);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"old.dat"});
+  }
 }
 
 // The book replaces the file its name leads to: a symbolic link stays a link, a replaced book
@@ -480,8 +545,7 @@ TEST_F(book_build, a_book_without_a_record_never_replaces_a_book) {
       {"no move", "[Event \"x\"]\n1. Ke2 *\n", main_book(40, 1), "No move was counted"},
       {"a count no record reaches", "1. e4 e5 *\n", main_book(40, 65535),
        "No record reached the minimum count"},
-      {"a start book without marks", "1. e4 e5 *\n", start_book,
-       "No record reached the minimum count"},
+      {"a start book without marks", "1. e4 e5 *\n", start_book, "No move was marked with \"!\""},
   };
   const std::string book = file("mb.dat"), none = file("new.dat");
   std::vector<book_rec> records;
@@ -528,6 +592,106 @@ TEST_F(book_build, a_book_the_user_may_not_write_is_refused_and_left_as_it_is) {
   EXPECT_EQ(r.text, "Error (cannot write " + book + ": Permission denied): no book written\n");
   EXPECT_EQ(read_bytes(book), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+}
+
+// As a normal user, a book the user may write in a folder the user may not write is built in
+// place, as the shell would write it: the same file (and mode) holds the new book, nothing is
+// left beside it or in the temporary folder, and a book that was not there is refused.
+TEST_F(book_build, a_writable_book_in_a_folder_the_user_may_not_write_is_built_in_place) {
+  const std::string pgn = "1. e4 e5 2. Nf3 *\n1. d4 d5 *\n";
+  ASSERT_TRUE(build(pgn, file("expected.dat"), main_book(40, 1)));
+  const std::string expected = read_bytes(file("expected.dat"));
+  const normal_user_folder folder;
+  ASSERT_FALSE(folder.path().empty());
+  const std::string book = folder.path() + "/mb.dat", none = folder.path() + "/new.dat";
+  std::vector<book_rec> records;
+  for (uint64_t k = 1; k <= 100; k++) records.push_back(record(k, 1));  // longer than the new
+  write_book(book, records);
+  ASSERT_EQ(chmod(book.c_str(), 0640), 0);
+  ASSERT_TRUE(give_to_normal_user(book));
+  ASSERT_TRUE(give_to_normal_user(folder.path()));
+  ASSERT_EQ(chmod(folder.path().c_str(), 0555), 0);
+  struct stat before = {};
+  ASSERT_EQ(stat(book.c_str(), &before), 0);
+  const child_result r = run_as_normal_user([&] {
+    std::string printed, refused;
+    const bool built = build(pgn, book, main_book(40, 1), &printed);
+    const bool made = build(pgn, none, main_book(40, 1), &refused);
+    return std::string(built ? "built" : "not built: " + printed) + "\n" +
+           (made ? "made" : refused);
+  });
+  ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+  if (!r.ran) GTEST_SKIP() << r.text;
+  EXPECT_EQ(r.text, "built\nError (cannot create " + none + ": Permission denied): no book written\n");
+  EXPECT_EQ(read_bytes(book), expected);
+  struct stat after = {};
+  ASSERT_EQ(stat(book.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+}
+
+// The modes of the files in the temporary folder, seen when a write of the build stops at the
+// file size limit; the test's child process then ends.
+std::string staged_modes_dir;
+int staged_modes_fd = -1;
+void report_staged_modes(int) {
+  std::string modes;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(staged_modes_dir, ec)) {
+    struct stat st = {};
+    if (e.is_regular_file(ec) && stat(e.path().c_str(), &st) == 0)
+      modes += std::to_string(st.st_mode & 0777) + " ";
+  }
+  const ssize_t n = write(staged_modes_fd, modes.data(), modes.size());
+  _exit(n == ssize_t(modes.size()) ? 0 : 2);
+}
+
+// A book written in place waits in the temporary folder, which other users share, readable by
+// the user alone, whatever the user's file creation mask.
+TEST_F(book_build, a_book_waiting_in_the_temporary_folder_is_the_users_alone) {
+  const normal_user_folder folder;
+  ASSERT_FALSE(folder.path().empty());
+  const std::string book = folder.path() + "/mb.dat";
+  write_book(book, {record(1, 1)});
+  ASSERT_TRUE(give_to_normal_user(book));
+  ASSERT_TRUE(give_to_normal_user(folder.path()));
+  ASSERT_EQ(chmod(folder.path().c_str(), 0555), 0);
+  const std::string pgn = random_games_pgn(7, 24, 40);
+  const child_result r = run_as_normal_user([&] {
+    char pattern[] = "/tmp/corvane-staged-XXXXXX";
+    if (!mkdtemp(pattern)) return std::string("no folder");
+    staged_modes_dir = pattern;
+    setenv("TMPDIR", pattern, 1);
+    int ends[2];
+    if (pipe(ends) != 0) return std::string("no pipe");
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      close(ends[0]);
+      staged_modes_fd = ends[1];
+      umask(0);
+      signal(SIGXFSZ, report_staged_modes);
+      const rlimit limit{12000, 12000};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
+      build_options options = main_book(40, 1);
+      options.buffer_records = 250;  // chunks within the limit, the book beyond it
+      build(pgn, book, options);
+      _exit(4);
+    }
+    close(ends[1]);
+    std::string modes;
+    char block[256];
+    for (ssize_t n; (n = read(ends[0], block, sizeof block)) > 0;) modes.append(block, size_t(n));
+    close(ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    fs::remove_all(staged_modes_dir);
+    return modes + "/ " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  });
+  ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+  if (!r.ran) GTEST_SKIP() << r.text;
+  EXPECT_EQ(r.text, std::to_string(0600) + " / 0");
 }
 
 // The dialogue through standard input.

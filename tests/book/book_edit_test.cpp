@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -127,6 +130,35 @@ TEST_F(book_edit, an_insertion_stopped_mid_copy_leaves_nothing_behind) {
   }
 }
 
+// As a normal user, an insertion into a book the user may write, in a folder the user may not
+// write, goes into the same file in place; nothing is left beside it.
+TEST_F(book_edit, an_insertion_into_a_writable_book_in_a_closed_folder_is_made_in_place) {
+  const normal_user_folder folder;
+  ASSERT_FALSE(folder.path().empty());
+  const std::string closed_book = folder.path() + "/mb.dat";
+  write_book(closed_book, {record(100, 1), record(300, 3)});
+  ASSERT_TRUE(give_to_normal_user(closed_book));
+  ASSERT_TRUE(give_to_normal_user(folder.path()));
+  ASSERT_EQ(chmod(folder.path().c_str(), 0555), 0);
+  struct stat before = {};
+  ASSERT_EQ(stat(closed_book.c_str(), &before), 0);
+  const child_result r = run_as_normal_user([&] {
+    std::string error;
+    return insert_book_record(closed_book, record(200, 2), &error) ? std::string("added") : error;
+  });
+  ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+  if (!r.ran) GTEST_SKIP() << r.text;
+  EXPECT_EQ(r.text, "added");
+  const std::vector<book_rec> now = read_book(closed_book);
+  ASSERT_EQ(now.size(), 3u);
+  EXPECT_EQ(now[1].key, 200u);
+  EXPECT_EQ(int(now[1].score), 2);
+  struct stat after = {};
+  ASSERT_EQ(stat(closed_book.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+}
+
 // A book reached through a symbolic link: an insertion replaces the file the link leads to and
 // keeps its mode, so that the link and a later in-place edit of the same name go to one file.
 TEST_F(book_edit, a_book_behind_a_link_stays_one_file_through_insertions_and_edits) {
@@ -245,13 +277,33 @@ TEST_F(book_edit, a_file_that_is_not_a_book_is_refused_and_left_as_it_was) {
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"edit.dat"});
   }
 
-  // Only a missing file is "not found"; one that exists and cannot be written says why.
+  // Only a missing file is "not found"; what is no regular file is refused with what it is,
+  // before it is opened to be written (a FIFO nobody writes, a socket, a device).
   fs::create_directory(dir.file("folder"));
-  EXPECT_EQ(run("", dir.file("folder") + "\n0\n"),
-            " Enter book file to modify:  The book file cannot be written (Is a directory)!\n");
-  EXPECT_EQ(run("", book + "/under.dat\n0\n"), " Enter book file to modify:  File not found!\n");
-  EXPECT_EQ(run("", "/dev/null\n0\n"),
-            " Enter book file to modify:  Not a book file: not a regular file!\n");
+  ASSERT_EQ(mkfifo(dir.file("fifo.dat").c_str(), 0600), 0);
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  const std::string sock_name = dir.file("socket.dat");
+  ASSERT_LT(sock_name.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, sock_name.c_str());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  struct other_case { std::string name; const char* says; };
+  const other_case others[] = {
+      {dir.file("folder"), "Not a book file: Is a directory!\n"},
+      {book + "/under.dat", "File not found!\n"},
+      {"/dev/null", "Not a book file: a character device, not a file!\n"},
+      {dir.file("fifo.dat"), "Not a book file: a FIFO, not a file!\n"},
+      {sock_name, "Not a book file: a socket, not a file!\n"},
+  };
+  for (const other_case& c : others) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(run("", c.name + "\n0\n"), std::string(" Enter book file to modify:  ") + c.says);
+  }
+  close(sock);
+  fs::remove(sock_name);
+  fs::remove(dir.file("fifo.dat"));
 
   // An empty file is a book without records, and a key found twice harms no lookup: both are
   // edited as before.

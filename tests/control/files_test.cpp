@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -541,6 +542,31 @@ TEST_F(replace_file_test, a_normal_user_writes_what_the_shell_would_and_nothing_
       left.push_back(e.path().filename().string());
     EXPECT_EQ(left, c.old || c.written ? std::vector<std::string>{c.name}
                                        : std::vector<std::string>{});
+  }
+}
+
+// A path as long as the system takes (each of its names within the folder's limit) is written
+// as a new file and over an old one: the temporary name beside it is cut so that its path keeps
+// within that length too.
+TEST_F(replace_file_test, a_path_as_long_as_the_system_takes_is_written) {
+  for (size_t length : {size_t(PATH_MAX) - 10, size_t(PATH_MAX) - 1}) {
+    SCOPED_TRACE(length);
+    std::string folder = dir + "long";
+    while (folder.size() + 1 + 240 < length) folder += "/" + std::string(200, 'd');
+    const std::string name(length - folder.size() - 1, 'g');
+    ASSERT_LE(name.size(), 255u);
+    ASSERT_TRUE(fs::create_directories(folder));
+    const std::string path = folder + "/" + name;
+    for (const char* text : {"the first contents", "the second"}) {
+      std::string error;
+      EXPECT_TRUE(write_whole_file(path, text, false, &error)) << error;
+      EXPECT_EQ(bytes_of(path), text);
+      std::vector<std::string> left;
+      for (const auto& e : fs::directory_iterator(folder))
+        left.push_back(e.path().filename().string());
+      EXPECT_EQ(left, std::vector<std::string>{name});
+    }
+    fs::remove_all(dir + "long");
   }
 }
 

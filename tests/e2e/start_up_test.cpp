@@ -126,4 +126,36 @@ TEST_F(console_start, the_interrupt_signal_during_start_up_does_not_end_the_prog
   }
 }
 
+// What the start-up opens besides its settings files never holds it: a FIFO that no program
+// reads or writes, standing in the place of the tablebase marker or of the log named run.log, is
+// passed over at once (the log as one that cannot be opened, which is said), and the program
+// answers.
+TEST_F(console_start, a_fifo_among_the_files_opened_at_start_up_holds_nothing) {
+  if (windows_build()) GTEST_SKIP() << "a Windows build has no FIFOs";
+  struct fifo_case {
+    const char* what;
+    const char* fifo;
+    const char* par;
+    const char* said;  // the line that must be said, or null
+  };
+  const fifo_case cases[] = {
+      {"tablebase marker", "tb/corvane.tb", "LOG 0\n", nullptr},
+      {"log appended to", "run.log", "LOG 1\nMAX_LOGS 1\n", "Error(Can't open logging file!)\n"},
+      {"log emptied", "run.log", "LOG 1\nMAX_LOGS -1\n", "Error(Can't open logging file!)\n"},
+  };
+  fs::create_directories(dir_ + "/tb");
+  for (const fifo_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(mkfifo((dir_ + "/" + c.fifo).c_str(), 0600), 0);
+    write_file("search.par", c.par);
+    auto e = start({"xb"});
+    EXPECT_FALSE(e->ask("ping 1", "pong 1\n").empty()) << e->output();
+    if (c.said) {
+      EXPECT_NE(e->output().find(c.said), std::string::npos) << e->output();
+    }
+    quit(*e);
+    fs::remove(dir_ + "/" + c.fifo);
+  }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // Sizing, clearing, store, probe and replacement of the hash tables.
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -109,6 +110,14 @@ TEST_F(hash_fixture, oversized_request_is_clamped_and_failure_falls_back_to_16_m
   int type, depth, mt;
   move m;
   EXPECT_EQ(get_hash(&key, &type, &depth, &mt, &m), 5);
+}
+
+// The tables rely on an allocation that cannot be had coming back empty: so it does in every
+// build, the sanitizer build included (whose allocator would otherwise end the program).
+TEST(hash_memory, an_allocation_that_cannot_be_had_comes_back_empty) {
+  char* p = new (std::nothrow) char[size_t(1) << 50];
+  EXPECT_EQ(p, nullptr);
+  delete[] p;
 }
 
 TEST_F(hash_fixture, without_memory_a_minimal_table_set_still_works) {
