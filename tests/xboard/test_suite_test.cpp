@@ -40,8 +40,8 @@ TEST(test_suite, short_suites_no_table_and_record_forms) {
 TEST(test_suite, a_record_holding_a_nul_is_skipped) {
   using namespace std::string_literals;
   temp_dir dir;
-  dir.write("nul.epd", "6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Ra8#;\0 id \"cut\";\n"s + MATE_IN_ONE);
-  const std::string out = run_suite(dir, "nul.epd", "nul.ans", "0.5");
+  dir.write("zero.epd", "6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Ra8#;\0 id \"cut\";\n"s + MATE_IN_ONE);
+  const std::string out = run_suite(dir, "zero.epd", "zero.ans", "0.5");
   EXPECT_NE(out.find("\nSkipped a record that holds a NUL character\n"), std::string::npos) << out;
   EXPECT_NE(out.find("Right = 1/1 "), std::string::npos) << out;
 }
