@@ -196,8 +196,10 @@ int load_saved_game(const uint8_t* data, size_t size, std::string* error) {
       game_over < 0 || game_over > 1 || mttc < 0 || mttc > 1000000 || omttc < 0 ||
       omttc > 1000000 || skill < 1 || skill > 100)
     return fail("damaged saved game");
-  if (!in_range(f[0], 0, 1e6f) || !in_range(f[1], 0, 1e8f) || !in_range(f[2], -1e9f, 1e9f) ||
-      !in_range(f[3], -1e9f, 1e9f))
+  // The clocks have no bound of their own: each control adds its base to them, and the time
+  // allotment holds any clock.
+  if (!in_range(f[0], 0, 1e6f) || !in_range(f[1], 0, 1e8f) || !std::isfinite(f[2]) ||
+      !std::isfinite(f[3]))
     return fail("damaged saved game");
   // The window's limit (earlier windows took bases up to a million minutes).
   if (f[1] > 60.0 * MAX_BASE_MINUTES) {
