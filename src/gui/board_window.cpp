@@ -203,6 +203,10 @@ void Board::computer_move() {
   }
   if (game.game_over) return;
   for (;;) {
+    // A piece grabbed while the engine pondered (after the move that this search answers) is let
+    // go: while the engine searches its move, the handler passes over drags and releases, so the
+    // piece would stay drawn where the search found it, on no square of the game.
+    end_drag();
     abortflag = 0;
     pending_move = 0;
     cursor(FL_CURSOR_WAIT, FL_BLACK, FL_WHITE);
