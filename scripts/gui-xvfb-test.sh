@@ -377,6 +377,10 @@ long_name_alert_fits "$long.sgf"
 long=$work/none
 while ((${#long} < 4030)); do long+=/$(printf 'k%.0s' $(seq 200)); done
 long_name_alert_fits "${long:0:4036}.sgf"
+# A long name of short words: its lines, not its width, would outgrow the screen.
+long=$work/none/
+while ((${#long} < 4030)); do long+='k '; done
+long_name_alert_fits "${long}k.sgf"
 
 # ---- export ----------------------------------------------------------------------------
 menu_item 4; accept_default
