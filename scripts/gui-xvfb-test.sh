@@ -56,6 +56,9 @@ wait_for() {
 [ -x "$gui" ] || { echo "no program at $gui"; exit 2; }
 # A tablebase folder named in the user's environment reaches no window of the test.
 unset NALIMOV_PATH
+# A home folder of the test's own, where the names that begin with "~/" go.
+mkdir -p "$work/home"
+export HOME=$work/home
 # In a sanitizer build, the font library's process-long cache is not a leak of ours.
 export LSAN_OPTIONS="suppressions=$root/scripts/gui-lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 # A copy of its own, so that the program directory, where the file dialogues start and their
@@ -332,6 +335,29 @@ menu_item 3; type_name '~z.sgf'
 board_like() { shot "$2"; same_shot "$1" "$2"; }
 check "Load Game takes ~z.sgf from the program folder" wait_for 5 board_like saved_board tilde_board
 rm -f "$work/bin/~z.sgf" "$work/bin/\\y.pgn"
+# The OK button takes the name field as it stands, where Enter lets the chooser expand the home
+# folder's "~": "~/" names the home folder there too, and "~" alone names no file of the working
+# folder (the home folder itself, which is refused).
+click_ok() {
+  local d w h
+  d=$(xdotool search --onlyvisible --name "^$1\$" | head -n1)
+  [ -n "$d" ] || { fail "no $1 dialogue to press OK in"; return 1; }
+  read -r w h < <(xdotool getwindowgeometry "$d" |
+    sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+  xdotool mousemove --window "$d" $((w - 142)) $((h - 23)) click 1
+}
+menu_item 2
+wait_for 10 visible_named '^Save Game$' && sleep 0.5
+xdotool type --delay 120 '~/ok.sgf'; click_ok 'Save Game'
+check "OK saves a name beginning with ~/ in the home folder" wait_for 10 test -s "$work/home/ok.sgf"
+wait_for 10 no_dialog || { fail "a dialogue stayed open after OK on ~/ok.sgf"; xdotool key Return; }
+menu_item 2
+wait_for 10 visible_named '^Save Game$' && sleep 0.5
+xdotool type --delay 120 '~'; click_ok 'Save Game'
+home_refused() { ! visible_named '^Save Game$' && dialog_shown; }
+check "OK on ~ alone names the home folder, which is refused" wait_for 10 home_refused
+xdotool key Return; wait_for 10 no_dialog
+check "... and nothing is saved in the working folder" test ! -e "$work/run/~"
 printf 'garbage that is no saved game' >"$work/bin/game.sgf"
 menu_item 3
 wait_for 10 dialog_shown && sleep 0.5; xdotool key Return; sleep 0.5

@@ -207,14 +207,14 @@ move choose_hint(game_rec& g) {
   return move();
 }
 
-namespace {
-
 // "~" alone or "~/...": a name in the home folder, which the chooser expands.
 bool names_home(const std::string& text) {
   return !text.empty() && text[0] == '~' && (text.size() == 1 || is_path_separator(text[1]));
 }
 
-}  // namespace
+std::string in_home_folder(const std::string& text, const std::string& home) {
+  return names_home(text) ? home + text.substr(1) : text;
+}
 
 chooser_name anchor_chooser_name(const std::string& directory, const std::string& text,
                                  int position, int mark) {

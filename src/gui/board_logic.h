@@ -104,6 +104,11 @@ struct chooser_name {
 chooser_name anchor_chooser_name(const std::string& directory, const std::string& text,
                                  int position, int mark);
 
+// "~" alone or a name beginning with "~/": a name in the home folder.
+bool names_home(const std::string& text);
+// Such a name with its "~" replaced by the home folder home; any other name as it is.
+std::string in_home_folder(const std::string& text, const std::string& home);
+
 // A message with a text of the user's (a file name) made fit for the window's message boxes, which
 // grow with the longest line of their text and with the number of its lines, and take an '@' for
 // the start of a symbol: lines of at most MESSAGE_COLUMNS columns, broken between words, or inside
