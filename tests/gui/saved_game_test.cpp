@@ -235,7 +235,7 @@ TEST_F(saved_game, a_base_beyond_the_longest_time_control_is_refused) {
 
 // Under a long control of one move, every control adds its base to both clocks: after a few moves
 // they hold more than a billion centiseconds. Such a game saved loads back as it was; a clock that
-// is no number is refused.
+// is no number, or overdrawn by more than that, is refused.
 TEST_F(saved_game, clocks_grown_by_the_controls_load_back) {
   xboard = 0;
   apply_time_control("1 100000 0", game);
@@ -249,7 +249,7 @@ TEST_F(saved_game, clocks_grown_by_the_controls_load_back) {
   EXPECT_EQ(encode_saved_game(game), bytes);
 
   const std::vector<uint8_t> kept = snapshot();
-  for (const float clock : {NAN, INFINITY, -INFINITY}) {
+  for (const float clock : {NAN, INFINITY, -INFINITY, -2e9f}) {
     std::vector<uint8_t> bad = bytes;
     // The clocks are the last two numbers before the result text (one length byte, empty here).
     ASSERT_EQ(bad.back(), 0);
