@@ -262,7 +262,7 @@ size_t characters(const std::string& s) {
 size_t character_offset(const std::string& s, size_t k) {
   size_t i = 0;
   for (; i < s.size() && k > 0; k--) i += character_bytes(s, i);
-  return i < s.size() ? i : s.size();
+  return i;
 }
 
 // The columns that the character at s[i] takes in a message box when it stands at column: a tab
