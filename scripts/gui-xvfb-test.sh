@@ -493,26 +493,34 @@ fi
 engine_done
 menu_item 1
 
-# ---- a piece grabbed right after a move made while the engine ponders ------------------------
-# A move dropped while the engine ponders, and at once a press on another piece: the engine answers
-# the move while the button still holds that piece. The program is stopped while the mouse does
-# this, so that its next poll handles the drop and the press together, as on a busy machine. The
-# button is let go while the engine searches; after the reply the piece is on its square.
+# ---- pieces taken up right after a move made while the engine ponders ----------------------
+# A move dropped while the engine ponders, and at once a move of the engine's side dropped and a
+# press on another piece, held: the engine's reply is due, so neither takes a piece up. The program
+# is stopped while the mouse does this, so that its next poll handles them together, as on a busy
+# machine. The button is let go while the engine searches; the engine answers the first move, and
+# the held piece is on its square.
 drag "$(sx 4)" "$(sy 1)" "$(sx 4)" "$(sy 3)"   # e2-e4
 if wait_for 30 pondering; then
+  pawn=0   # Black's a-pawn steps, or the h-pawn when the engine's reply moved the a-pawn
+  title_matches 'Last Move: a' && pawn=7
   kill -STOP "$gui_pid"
   xdotool mousemove --window "$W" "$(sx 3)" "$(sy 1)" mousedown 1
   xdotool mousemove --window "$W" "$(sx 3)" "$(sy 2)" mouseup 1   # d2-d3
+  xdotool mousemove --window "$W" "$(sx $pawn)" "$(sy 6)" mousedown 1
+  xdotool mousemove --window "$W" "$(sx $pawn)" "$(sy 5)" mouseup 1
   xdotool mousemove --window "$W" "$(sx 6)" "$(sy 0)" mousedown 1
   xdotool mousemove --window "$W" "$(sx 5)" "$(sy 1)"
   xdotool mousemove --window "$W" "$(sx 5)" "$(sy 2)"             # the g1 knight over f3
+  before=$(title)
   kill -CONT "$gui_pid"
-  check "a move while pondering is answered while a piece is held" \
-    wait_for 20 title_matches 'Last Move: d3, Computer Thinking'
+  wait_for 20 title_matches 'Computer Thinking'
   xdotool mouseup 1
-  check "... the engine replies" wait_for 20 replied
+  # The engine's reply, a move of Black's: White is to move, under a title of its own.
+  reply_to_d3() { [ "$(title)" != "$before" ] && replied; }
+  check "moves while the engine's reply is due: the engine answers the first with Black's" \
+    wait_for 20 reply_to_d3
   shot grabbed_at_reply
-  check "... and the piece held then is drawn on its square" square_as_at_start grabbed_at_reply 6 0
+  check "... and the piece pressed on is drawn on its square" square_as_at_start grabbed_at_reply 6 0
   check "... and not where it was held" square_as_at_start grabbed_at_reply 5 2
 else
   fail "no pondering after e4"
