@@ -59,6 +59,9 @@ wait_for() {
 [ -x "$gui" ] || { echo "no program at $gui"; exit 2; }
 # A tablebase folder named in the user's environment reaches no window of the test.
 unset NALIMOV_PATH
+# A home folder of the test's own, where the names that begin with "~/" go.
+mkdir -p "$work/home"
+export HOME=$work/home
 # In a sanitizer build, the font library's process-long cache is not a leak of ours.
 export LSAN_OPTIONS="suppressions=$root/scripts/gui-lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 # A copy of its own, so that the program directory, where the file dialogues start and their
@@ -389,6 +392,29 @@ menu_item 3; type_name '~z.sgf'
 board_like() { shot "$2"; same_shot "$1" "$2"; }
 check "Load Game takes ~z.sgf from the program folder" wait_for 5 board_like saved_board tilde_board
 rm -f "$work/bin/~z.sgf" "$work/bin/\\y.pgn"
+# The OK button takes the name field as it stands, where Enter lets the chooser expand the home
+# folder's "~": "~/" names the home folder there too, and "~" alone names no file of the working
+# folder (the home folder itself, which is refused).
+click_ok() {
+  local d w h
+  d=$(xdotool search --onlyvisible --name "^$1\$" | head -n1)
+  [ -n "$d" ] || { fail "no $1 dialogue to press OK in"; return 1; }
+  read -r w h < <(xdotool getwindowgeometry "$d" |
+    sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+  xdotool mousemove --window "$d" $((w - 142)) $((h - 23)) click 1
+}
+menu_item 2
+wait_for 10 visible_named '^Save Game$' && sleep 0.5
+xdotool type --delay 120 '~/ok.sgf'; click_ok 'Save Game'
+check "OK saves a name beginning with ~/ in the home folder" wait_for 10 test -s "$work/home/ok.sgf"
+wait_for 10 no_dialog || { fail "a dialogue stayed open after OK on ~/ok.sgf"; xdotool key Return; }
+menu_item 2
+wait_for 10 visible_named '^Save Game$' && sleep 0.5
+xdotool type --delay 120 '~'; click_ok 'Save Game'
+home_refused() { ! visible_named '^Save Game$' && dialog_shown; }
+check "OK on ~ alone names the home folder, which is refused" wait_for 10 home_refused
+xdotool key Return; wait_for 10 no_dialog
+check "... and nothing is saved in the working folder" test ! -e "$work/run/~"
 printf 'garbage that is no saved game' >"$work/bin/game.sgf"
 menu_item 3
 wait_for 60 dialog_shown && sleep 0.5; xdotool key Return
@@ -434,6 +460,10 @@ long_name_alert_fits "$long.sgf"
 long=$work/none
 while ((${#long} < 4030)); do long+=/$(printf 'k%.0s' $(seq 200)); done
 long_name_alert_fits "${long:0:4036}.sgf"
+# A long name of short words: its lines, not its width, would outgrow the screen.
+long=$work/none/
+while ((${#long} < 4030)); do long+='k '; done
+long_name_alert_fits "${long}k.sgf"
 
 # ---- export ----------------------------------------------------------------------------
 menu_item 4; accept_default
@@ -520,6 +550,41 @@ if wait_for 10 title_matches 'Pondering'; then
   check "... and the held piece is drawn on its square again" square_as_at_start held_m_pondering 0 0
 else
   fail "no pondering after the engine's move"
+fi
+engine_done
+menu_item 1
+
+# ---- pieces taken up right after a move made while the engine ponders ----------------------
+# A move dropped while the engine ponders, and at once a move of the engine's side dropped and a
+# press on another piece, held: the engine's reply is due, so neither takes a piece up. The program
+# is stopped while the mouse does this, so that its next poll handles them together, as on a busy
+# machine. The button is let go while the engine searches; the engine answers the first move, and
+# the held piece is on its square.
+drag "$(sx 4)" "$(sy 1)" "$(sx 4)" "$(sy 3)"   # e2-e4
+if wait_for 30 pondering; then
+  pawn=0   # Black's a-pawn steps, or the h-pawn when the engine's reply moved the a-pawn
+  title_matches 'Last Move: a' && pawn=7
+  kill -STOP "$gui_pid"
+  xdotool mousemove --window "$W" "$(sx 3)" "$(sy 1)" mousedown 1
+  xdotool mousemove --window "$W" "$(sx 3)" "$(sy 2)" mouseup 1   # d2-d3
+  xdotool mousemove --window "$W" "$(sx $pawn)" "$(sy 6)" mousedown 1
+  xdotool mousemove --window "$W" "$(sx $pawn)" "$(sy 5)" mouseup 1
+  xdotool mousemove --window "$W" "$(sx 6)" "$(sy 0)" mousedown 1
+  xdotool mousemove --window "$W" "$(sx 5)" "$(sy 1)"
+  xdotool mousemove --window "$W" "$(sx 5)" "$(sy 2)"             # the g1 knight over f3
+  before=$(title)
+  kill -CONT "$gui_pid"
+  wait_for 20 title_matches 'Computer Thinking'
+  xdotool mouseup 1
+  # The engine's reply, a move of Black's: White is to move, under a title of its own.
+  reply_to_d3() { [ "$(title)" != "$before" ] && replied; }
+  check "moves while the engine's reply is due: the engine answers the first with Black's" \
+    wait_for 20 reply_to_d3
+  shot grabbed_at_reply
+  check "... and the piece pressed on is drawn on its square" square_as_at_start grabbed_at_reply 6 0
+  check "... and not where it was held" square_as_at_start grabbed_at_reply 5 2
+else
+  fail "no pondering after e4"
 fi
 engine_done
 menu_item 1

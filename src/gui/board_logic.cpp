@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <vector>
 
 #include "book/book.h"
 #include "control/control.h"
@@ -206,14 +207,14 @@ move choose_hint(game_rec& g) {
   return move();
 }
 
-namespace {
-
 // "~" alone or "~/...": a name in the home folder, which the chooser expands.
 bool names_home(const std::string& text) {
   return !text.empty() && text[0] == '~' && (text.size() == 1 || is_path_separator(text[1]));
 }
 
-}  // namespace
+std::string in_home_folder(const std::string& text, const std::string& home) {
+  return names_home(text) ? home + text.substr(1) : text;
+}
 
 chooser_name anchor_chooser_name(const std::string& directory, const std::string& text,
                                  int position, int mark) {
@@ -237,20 +238,61 @@ chooser_name anchor_chooser_name(const std::string& directory, const std::string
 
 namespace {
 
-// Characters of a UTF-8 text (a byte that continues a character is not counted).
-bool continues_character(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
+// The bytes of the character that starts at s[i]: a whole UTF-8 sequence, or one byte that
+// starts none (the toolkit draws such a byte as a character of its own).
+size_t character_bytes(const std::string& s, size_t i) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  const size_t n = c >= 0xc2 && c <= 0xdf   ? 2
+                   : c >= 0xe0 && c <= 0xef ? 3
+                   : c >= 0xf0 && c <= 0xf4 ? 4
+                                            : 1;
+  if (n == 1 || i + n > s.size()) return 1;
+  for (size_t k = 1; k < n; k++)
+    if ((static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80) return 1;
+  return n;
+}
 
 size_t characters(const std::string& s) {
   size_t n = 0;
-  for (char c : s) n += continues_character(c) ? 0 : 1;
+  for (size_t i = 0; i < s.size(); i += character_bytes(s, i)) n++;
   return n;
 }
 
 // The byte offset of character k of s (s.size() when s has no more).
 size_t character_offset(const std::string& s, size_t k) {
   size_t i = 0;
-  for (; i < s.size(); i++)
-    if (!continues_character(s[i]) && k-- == 0) break;
+  for (; i < s.size() && k > 0; k--) i += character_bytes(s, i);
+  return i;
+}
+
+// The columns that the character at s[i] takes in a message box when it stands at column: a tab
+// reaches the next multiple of eight, a control character is drawn as two ("^A"), any other
+// character takes one.
+size_t character_columns(const std::string& s, size_t i, size_t column) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  if (c == '\t') return 8 - column % 8;
+  if (c < 0x20 || c == 0x7f) return 2;
+  return 1;
+}
+
+// The columns of text drawn from column on.
+size_t columns(const std::string& text, size_t column) {
+  size_t end = column;
+  for (size_t i = 0; i < text.size(); i += character_bytes(text, i))
+    end += character_columns(text, i, end);
+  return end - column;
+}
+
+// The bytes of the longest start of text (one character at least) that fits in room columns.
+size_t fitting_bytes(const std::string& text, size_t room) {
+  size_t column = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t w = character_columns(text, i, column);
+    if (i > 0 && column + w > room) break;
+    column += w;
+    i += character_bytes(text, i);
+  }
   return i;
 }
 
@@ -264,56 +306,65 @@ std::string shortened_word(const std::string& word) {
 }
 
 // One line of the text (no line break in it) broken into lines of at most MESSAGE_COLUMNS
-// characters.
-void wrap_line(const std::string& line, std::string* out) {
+// columns.
+void wrap_line(const std::string& line, std::vector<std::string>* out) {
   std::string current;
-  size_t current_n = 0;
+  size_t column = 0;
   size_t start = 0;
   while (start <= line.size()) {
     size_t end = line.find(' ', start);
     if (end == std::string::npos) end = line.size();
     std::string word = shortened_word(line.substr(start, end - start));
-    size_t n = characters(word);
-    if (current_n > 0 && current_n + 1 + n > MESSAGE_COLUMNS) {
-      *out += current + "\n";
+    if (column > 0 && column + 1 + columns(word, column + 1) > MESSAGE_COLUMNS) {
+      out->push_back(current);
       current.clear();
-      current_n = 0;
-    } else if (current_n > 0) {
+      column = 0;
+    } else if (column > 0) {
       current += ' ';
-      current_n++;
+      column++;
     }
     // A word longer than a line fills lines of its own.
-    while (current_n + n > MESSAGE_COLUMNS) {
-      const size_t cut = character_offset(word, MESSAGE_COLUMNS - current_n);
-      *out += current + word.substr(0, cut) + "\n";
+    while (column + columns(word, column) > MESSAGE_COLUMNS) {
+      const size_t cut = fitting_bytes(word, MESSAGE_COLUMNS);
+      out->push_back(current + word.substr(0, cut));
       word.erase(0, cut);
-      n = characters(word);
       current.clear();
-      current_n = 0;
+      column = 0;
     }
+    column += columns(word, column);
     current += word;
-    current_n += n;
     start = end + 1;
   }
-  *out += current;
+  out->push_back(current);
 }
 
 }  // namespace
 
 std::string readable_message(const std::string& text) {
-  std::string wrapped;
+  std::vector<std::string> lines;
   size_t start = 0;
   for (;;) {
     const size_t end = text.find('\n', start);
-    wrap_line(text.substr(start, end == std::string::npos ? std::string::npos : end - start), &wrapped);
+    const size_t length = end == std::string::npos ? std::string::npos : end - start;
+    wrap_line(text.substr(start, length), &lines);
     if (end == std::string::npos) break;
-    wrapped += '\n';
     start = end + 1;
   }
+  // Too many lines (a name with many blanks or line breaks): the first and the last ones, which
+  // hold the start of the message and the reason at its end, around a line "...".
+  if (lines.size() > MESSAGE_LINES) {
+    const size_t head = MESSAGE_LINES / 2;
+    const size_t tail = MESSAGE_LINES - head - 1;
+    lines.erase(lines.begin() + head + 1, lines.end() - tail);
+    lines[head] = "...";
+  }
   std::string out;
-  for (char c : wrapped) {
-    out += c;
-    if (c == '@') out += '@';
+  for (size_t k = 0; k < lines.size(); k++) {
+    if (k > 0) out += '\n';
+    for (char c : lines[k]) {
+      out += c;
+      if (c == '@') out += '@';
+    }
   }
   return out;
 }

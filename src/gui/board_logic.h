@@ -104,13 +104,21 @@ struct chooser_name {
 chooser_name anchor_chooser_name(const std::string& directory, const std::string& text,
                                  int position, int mark);
 
+// "~" alone or a name beginning with "~/": a name in the home folder.
+bool names_home(const std::string& text);
+// Such a name with its "~" replaced by the home folder home; any other name as it is.
+std::string in_home_folder(const std::string& text, const std::string& home);
+
 // A message with a text of the user's (a file name) made fit for the window's message boxes, which
-// grow with the longest line of their text and take an '@' for the start of a symbol: lines of
-// at most MESSAGE_COLUMNS characters, broken between words, or inside a word longer than a line;
-// a word of more than MESSAGE_WORD_LIMIT characters keeps its start and its end around "...";
-// every '@' doubled, which the box draws as one. So the box, the reason after a long name, and
-// its button stay on the screen.
-enum { MESSAGE_COLUMNS = 60, MESSAGE_WORD_LIMIT = 6 * MESSAGE_COLUMNS };
+// grow with the longest line of their text and with the number of its lines, and take an '@' for
+// the start of a symbol: lines of at most MESSAGE_COLUMNS columns, broken between words, or inside
+// a word longer than a line (a tab reaches the next multiple of eight columns and a control
+// character takes two, as the box draws them; a byte of no whole UTF-8 character is a character
+// of its own); a word of more than MESSAGE_WORD_LIMIT characters keeps its start and its end around
+// "..."; of more than MESSAGE_LINES lines, the first and the last ones around a line "..."; every
+// '@' doubled, which the box draws as one. So the box, the reason after a long name, and its
+// button stay on the screen.
+enum { MESSAGE_COLUMNS = 60, MESSAGE_WORD_LIMIT = 6 * MESSAGE_COLUMNS, MESSAGE_LINES = 12 };
 std::string readable_message(const std::string& text);
 
 // The exported game: four tag lines, the result line, an empty line, the numbered moves (a line

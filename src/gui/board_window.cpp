@@ -155,7 +155,10 @@ int Board::handle(int event) {
     case FL_PUSH: {
       grabbed_ = 0;
       if (Fl::event_button() != FL_LEFT_MOUSE && popup_menu(items, ISIZE, ISIZE)) return 1;
-      if (game.game_over) return 0;
+      // A move made while the engine pondered waits for the engine's reply, which comes when
+      // the ponder search sees the stop at its next poll: no piece is taken up before it, or the
+      // human could play the engine's move, and the engine would then play the human's side.
+      if (game.game_over || pending_move) return 0;
       const int s = grab_square(game.pos, Fl::event_x(), Fl::event_y(), flipped);
       if (s < 0) return 0;
       deltax = Fl::event_x() - squarex(s, flipped);
@@ -203,6 +206,10 @@ void Board::computer_move() {
   }
   if (game.game_over) return;
   for (;;) {
+    // While the engine searches its move, the handler passes over drags and releases: a piece
+    // still held is let go first, or it would stay drawn where the search found it, on no square
+    // of the game.
+    end_drag();
     abortflag = 0;
     pending_move = 0;
     cursor(FL_CURSOR_WAIT, FL_BLACK, FL_WHITE);

@@ -9,13 +9,16 @@
 // directory, or on Enter. The chooser also expands a ~ or a $ wherever it stands in the name (the
 // word after it taken as a user's or a variable's name) and then selects the whole field, so a
 // name that holds one, other than the home folder's "~" or "~/...", never reaches its handler:
-// Enter takes such a name as it stands.
+// Enter takes such a name as it stands. The OK button takes the field as it stands too, where the
+// chooser's Enter expands the home folder's "~": a handler of ours in front of the button's
+// expands it first.
 #include "gui/file_dialog.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_File_Input.H>
 #include <FL/Fl_Group.H>
+#include <FL/Fl_Return_Button.H>
 #include <FL/filename.H>
 #include <FL/fl_ask.H>
 #include <FL/fl_utf8.h>
@@ -26,16 +29,19 @@
 namespace {
 
 Fl_File_Chooser* chooser = nullptr;
+Fl_File_Input* name_field = nullptr;
 Fl_Callback* chooser_name_cb = nullptr;  // the chooser's own handler of its name field
 void* chooser_name_data = nullptr;
+Fl_Callback* chooser_ok_cb = nullptr;  // the chooser's own handler of its OK button
 
-// The first name field among the widgets of group and its groups.
-Fl_File_Input* find_name_field(Fl_Group* group) {
+// The first widget of type T among the widgets of group and its groups.
+template <class T>
+T* find_widget(Fl_Group* group) {
   for (int i = 0; i < group->children(); i++) {
     Fl_Widget* w = group->child(i);
-    if (Fl_File_Input* in = dynamic_cast<Fl_File_Input*>(w)) return in;
+    if (T* found = dynamic_cast<T*>(w)) return found;
     if (Fl_Group* g = w->as_group())
-      if (Fl_File_Input* in = find_name_field(g)) return in;
+      if (T* found = find_widget<T>(g)) return found;
   }
   return nullptr;
 }
@@ -73,16 +79,34 @@ void typed_name_cb(Fl_Widget* w, void* data) {
   if (enter || n.in_directory) chooser_name_cb(w, data);
 }
 
-// Makes the chooser on first use and puts our handler in front of its name field's.
+// OK with a name in the home folder: the "~" expanded as the chooser expands it on Enter, so
+// that the name does not stand for a file or folder "~" in the working folder.
+void ok_button_cb(Fl_Widget* w, void* data) {
+  const std::string text = name_field->value() ? name_field->value() : "";
+  if (names_home(text)) {
+    char home[FL_PATH_MAX];
+    fl_filename_expand(home, sizeof home, "~");
+    name_field->value(in_home_folder(text, home).c_str());
+  }
+  chooser_ok_cb(w, data);
+}
+
+// Makes the chooser on first use and puts our handlers in front of its name field's and its OK
+// button's.
 Fl_File_Chooser* the_chooser(const char* directory, const char* pattern, int type, const char* title) {
   if (chooser) return chooser;
   chooser = new Fl_File_Chooser(directory, pattern, type, title);
   Fl_Window* window = chooser->previewButton->window();
-  Fl_File_Input* field = window ? find_name_field(window) : nullptr;
-  if (field) {
-    chooser_name_cb = field->callback();
-    chooser_name_data = field->user_data();
-    field->callback(typed_name_cb, chooser_name_data);
+  name_field = window ? find_widget<Fl_File_Input>(window) : nullptr;
+  if (name_field) {
+    chooser_name_cb = name_field->callback();
+    chooser_name_data = name_field->user_data();
+    name_field->callback(typed_name_cb, chooser_name_data);
+    Fl_Return_Button* ok = find_widget<Fl_Return_Button>(window);
+    if (ok) {
+      chooser_ok_cb = ok->callback();
+      ok->callback(ok_button_cb, ok->user_data());
+    }
   }
   return chooser;
 }

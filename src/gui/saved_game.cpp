@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "board/form.h"
@@ -196,8 +197,11 @@ int load_saved_game(const uint8_t* data, size_t size, std::string* error) {
       game_over < 0 || game_over > 1 || mttc < 0 || mttc > 1000000 || omttc < 0 ||
       omttc > 1000000 || skill < 1 || skill > 100)
     return fail("damaged saved game");
-  if (!in_range(f[0], 0, 1e6f) || !in_range(f[1], 0, 1e8f) || !in_range(f[2], -1e9f, 1e9f) ||
-      !in_range(f[3], -1e9f, 1e9f))
+  // A clock has no upper bound: each control adds its base to it, and the time allotment holds
+  // any clock. One overdrawn by more than a billion centiseconds is no clock of a game.
+  const float most = std::numeric_limits<float>::max();
+  if (!in_range(f[0], 0, 1e6f) || !in_range(f[1], 0, 1e8f) || !in_range(f[2], -1e9f, most) ||
+      !in_range(f[3], -1e9f, most))
     return fail("damaged saved game");
   // The window's limit (earlier windows took bases up to a million minutes).
   if (f[1] > 60.0 * MAX_BASE_MINUTES) {

@@ -340,6 +340,70 @@ TEST(message_text, long_names_are_wrapped_and_shortened) {
   EXPECT_EQ(readable_message(""), "");
 }
 
+// The columns a message box draws a line in: a tab to the next multiple of eight, a control
+// character as "^A", "@@" as one '@', a byte that starts no UTF-8 character as one character.
+size_t drawn_columns(const std::string& line) {
+  size_t column = 0;
+  for (size_t i = 0; i < line.size();) {
+    const unsigned char c = static_cast<unsigned char>(line[i]);
+    size_t bytes = 1;
+    if (c >= 0xc2 && c <= 0xdf) bytes = 2;
+    else if (c >= 0xe0 && c <= 0xef) bytes = 3;
+    else if (c >= 0xf0 && c <= 0xf4) bytes = 4;
+    for (size_t k = 1; k < bytes; k++) {
+      const bool continues =
+          i + k < line.size() && (static_cast<unsigned char>(line[i + k]) & 0xc0) == 0x80;
+      if (!continues) bytes = 1;
+    }
+    if (c == '@' && i + 1 < line.size() && line[i + 1] == '@') bytes = 2;
+    column += c == '\t' ? 8 - column % 8 : c < 0x20 || c == 0x7f ? 2 : 1;
+    i += bytes;
+  }
+  return column;
+}
+
+std::string repeated(const std::string& piece, size_t times) {
+  std::string s;
+  for (size_t i = 0; i < times; i++) s += piece;
+  return s;
+}
+
+// Whatever a name holds (blanks, line breaks, tabs, control characters, bytes of no UTF-8
+// character, wide characters, '@' and '%'), its alert keeps to a box that the screen holds: lines
+// of at most MESSAGE_COLUMNS drawn columns, at most MESSAGE_LINES of them, the start of the message
+// and the reason at its end whole.
+TEST(message_text, every_name_keeps_the_box_on_the_screen) {
+  const std::string head = "The game was not saved: cannot create";
+  const std::string reason = "No such file or directory";
+  const struct {
+    const char* what;
+    std::string name;
+  } rows[] = {
+      {"blanks", repeated("k ", 2000)},
+      {"line breaks", repeated("k\n", 2000)},
+      {"tabs", repeated("\t", 300)},
+      {"tabs between letters", repeated("a\tbc\t", 100)},
+      {"control characters", repeated("\x01\x7f", 150)},
+      {"bytes of no character", repeated("\x80", 2000)},
+      {"a cut character at the end", repeated("k", 300) + "\xe6\xbc"},
+      {"wide characters", repeated("\xe6\xbc\xa2", 1000)},
+      {"@ and %", repeated("@%s%n", 800)},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string shown =
+        readable_message(head + " /tmp/none/" + r.name + ".sgf: " + reason);
+    const std::vector<std::string> lines = message_lines(shown);
+    EXPECT_LE(lines.size(), size_t(MESSAGE_LINES));
+    for (const std::string& line : lines)
+      EXPECT_LE(drawn_columns(line), size_t(MESSAGE_COLUMNS)) << line;
+    EXPECT_EQ(shown.compare(0, head.size(), head), 0);
+    std::string joined = shown;
+    std::replace(joined.begin(), joined.end(), '\n', ' ');
+    EXPECT_EQ(joined.substr(joined.size() - reason.size()), reason) << joined;
+  }
+}
+
 TEST_F(logic, title_after_move_shows_check_mate_and_autoplay) {
   play_all({"e4", "f6", "d4", "g5"});
   EXPECT_EQ(title_after_move(game, 0), "Corvane -White-to-Move- Last Move: g5");

@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -230,6 +231,32 @@ TEST_F(saved_game, a_base_beyond_the_longest_time_control_is_refused) {
     }
   }
   EXPECT_FLOAT_EQ(game.base, 6e6f);
+}
+
+// Under a long control of one move, every control adds its base to both clocks: after a few moves
+// they hold more than a billion centiseconds. Such a game saved loads back as it was; a clock that
+// is no number, or overdrawn by more than that, is refused.
+TEST_F(saved_game, clocks_grown_by_the_controls_load_back) {
+  xboard = 0;
+  apply_time_control("1 100000 0", game);
+  play_all({"e4", "e5", "Nf3", "Nc6"});
+  ASSERT_GT(game.timeleft[WHITE], 1e9f);
+  ASSERT_GT(game.timeleft[BLACK], 1e9f);
+  const std::vector<uint8_t> bytes = encode_saved_game(game);
+  start_new_game(game);
+  std::string error;
+  ASSERT_EQ(load_saved_game(bytes.data(), bytes.size(), &error), 1) << error;
+  EXPECT_EQ(encode_saved_game(game), bytes);
+
+  const std::vector<uint8_t> kept = snapshot();
+  for (const float clock : {NAN, INFINITY, -INFINITY, -2e9f}) {
+    std::vector<uint8_t> bad = bytes;
+    // The clocks are the last two numbers before the result text (one length byte, empty here).
+    ASSERT_EQ(bad.back(), 0);
+    std::memcpy(&bad[bad.size() - 1 - 4], &clock, 4);
+    EXPECT_EQ(load_saved_game(bad.data(), bad.size(), &error), 0) << clock;
+    EXPECT_EQ(snapshot(), kept);
+  }
 }
 
 // A file past the size limit is refused for its size when it starts as a saved game does, and as
