@@ -31,8 +31,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The whole run has ten minutes.
-( sleep 600; echo "gui test: time-out" >&2; kill -TERM $$ ) &
+# The whole run has ten minutes. The watchdog's sleep goes with it when the run ends first, so
+# that nothing of the run holds its output open (a caller reading it to the end would wait).
+(
+  sleep 600 >/dev/null 2>&1 &
+  nap=$!
+  trap 'kill $nap 2>/dev/null; exit 0' TERM
+  wait $nap && { echo "gui test: time-out" >&2; kill -TERM $$; }
+) &
 pids+=($!)
 
 fail() {
