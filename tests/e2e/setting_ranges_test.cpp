@@ -194,10 +194,10 @@ TEST_F(setting_ranges, every_label_at_either_end_of_its_range_searches_without_o
   }
 }
 
+#if CORVANE_LEARNING_FORM
 // A comment runs to its line's end however long its first word is: the key behind it on its line
-// is not read (the score file's knight stays 458).
+// is not read (the score file's knight stays 458). Only the learning form has a score file.
 TEST_F(setting_ranges, a_long_comment_in_the_score_file_hides_the_rest_of_its_line) {
-  if (!learning_form) GTEST_SKIP() << "the console form has no score file";
   write_file("score.par", "VERSION 6.1\n#" + std::string(250, '=') + " KNIGHT_VALUE 9990 1\n");
   auto e = start();
   ASSERT_FALSE(e->expect(PROMPT, 30).empty()) << e->output();
@@ -207,5 +207,6 @@ TEST_F(setting_ranges, a_long_comment_in_the_score_file_hides_the_rest_of_its_li
   EXPECT_NE(score.find("material = 458\n"), std::string::npos) << score;
   quit(*e);
 }
+#endif
 
 }  // namespace
