@@ -198,9 +198,13 @@ int make_move() {
   game.temp_pos = game.pos;
   const bool legal = legal_move(game.pos, game.best) && game.temp_pos.exec_move(game.best, 0);
 
-  // Input that arrived meanwhile: "result" ends the game before the move is played; any other
-  // word waits in response for the next turn. A word already waiting there is kept.
-  if (!command_parse) {
+  // Input that arrived while the engine searched: "result" ends the game before the searched move
+  // is played; any other word waits in response for the next turn. A word already waiting there
+  // is kept. A move of the user's own is always played: an interface sends its result right
+  // behind the move that ended the game (a mate), and dropping that move would leave the engine's
+  // board one move behind the interface's, so that a takeback parts them; the result is then
+  // read as the command it is.
+  if (engine && !command_parse) {
     input_test = 1;
     if (inter()) {
       if (input_word(response, sizeof response) == INPUT_EOF) {
