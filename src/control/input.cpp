@@ -177,6 +177,12 @@ input_status input_word(char* out, size_t size) {
   return read_word(out, size, &length);
 }
 
+input_status input_whole_word(char* out, size_t size) {
+  size_t length = 0;
+  const input_status s = read_word(out, size, &length);
+  return s == INPUT_OK && length >= size ? INPUT_BAD : s;
+}
+
 input_status input_int(int* out) {
   double v = 0;
   input_status s = read_number(false, -2147483648.0, 2147483647.0, &v);
