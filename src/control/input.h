@@ -27,6 +27,9 @@ input_status input_double(double* out);
 // part of it), storing at most size - 1 characters without the line end. INPUT_BAD when the line
 // holds a NUL character, shown in out as input_word shows it; INPUT_EOF when the input has ended.
 input_status input_line(char* out, size_t size);
+// As input_line, for a line that is used as it stands: one longer than size - 1 characters is
+// read to its end and refused (INPUT_BAD), never cut.
+input_status input_whole_line(char* out, size_t size);
 // Skips blanks and tabs and reads one word of the current line, whole, leaving the rest of the
 // line. INPUT_BAD when the line ends first (its line end is left), when the word does not fit
 // in size - 1 characters or when it holds a NUL character; INPUT_EOF when the input ends first.

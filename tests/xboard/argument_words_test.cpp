@@ -185,7 +185,8 @@ TEST_F(xboard_words, a_word_holding_a_nul_is_refused_whole) {
 }
 
 // The option's name follows the word option after any blanks or tabs; a line that holds a NUL
-// character sets nothing. The strength shows in the option feature.
+// character, or one too long to keep whole, sets nothing. The strength shows in the option
+// feature.
 TEST_F(xboard_words, option_names_follow_blanks_or_tabs) {
   using namespace std::string_literals;
   auto strength = [this]() {
@@ -205,6 +206,7 @@ TEST_F(xboard_words, option_names_follow_blanks_or_tabs) {
       {"option \t Playing Strength=20", 20},
       {"option Playing Strength=50\0"s, 20},
       {"option Playing Strength=60", 60},
+      {"option Playing Strength=" + std::string(300, '0') + "70", 60},
   };
   for (const option_case& c : cases) {
     SCOPED_TRACE(c.line);
