@@ -160,14 +160,16 @@ def fen_is_sound(fen):
     for s, p in board.items():
         if p in "pP" and s // 8 in (0, 7):
             return False
-    if sum(1 for p in board.values() if p == "P") > 8 or sum(1 for p in board.values() if p == "p") > 8:
+    pieces = list(board.values())
+    if pieces.count("P") > 8 or pieces.count("p") > 8:
         return False
     white = parts[1] == "w"
     if attacked(board, king_square(board, not white), white):
         return False
     cast = parts[2]
     if cast != "-":
-        need = {"K": (4, "K", 7, "R"), "Q": (4, "K", 0, "R"), "k": (60, "k", 63, "r"), "q": (60, "k", 56, "r")}
+        need = {"K": (4, "K", 7, "R"), "Q": (4, "K", 0, "R"),
+                "k": (60, "k", 63, "r"), "q": (60, "k", 56, "r")}
         for c in cast:
             if c not in need:
                 return False
@@ -338,6 +340,9 @@ class Oracle:
 
 
 class Engine:
+    """One run of the program, driven one line at a time: a thread collects its output lines,
+    another its standard error, so that a sanitizer report or a CHECK failure is never missed."""
+
     def __init__(self, binary, args=(), workdir=None, files=None):
         # A fresh folder of its own, with a link to the binary, as the test driver does: no
         # parameter file, book or score file of the build's folder is seen.
@@ -356,8 +361,6 @@ class Engine:
                                   cwd=workdir or self.dir, env=env)
         self.lines = queue.Queue()
         self.err = []
-        self.sent = []
-        self.partial = b""
         self.t1 = threading.Thread(target=self._read_out, daemon=True)
         self.t2 = threading.Thread(target=self._read_err, daemon=True)
         self.t1.start()
@@ -366,7 +369,7 @@ class Engine:
     def _read_out(self):
         buf = b""
         while True:
-            chunk = self.p.stdout.read1(65536) if hasattr(self.p.stdout, "read1") else os.read(self.p.stdout.fileno(), 65536)
+            chunk = os.read(self.p.stdout.fileno(), 65536)
             if not chunk:
                 if buf:
                     self.lines.put(buf.decode("latin-1"))
@@ -389,7 +392,6 @@ class Engine:
         """Writes text (bytes or str) as it is."""
         if isinstance(text, str):
             text = text.encode("latin-1")
-        self.sent.append(text)
         try:
             self.p.stdin.write(text)
             self.p.stdin.flush()
@@ -615,6 +617,8 @@ def gen_pool(oracle, rng, n):
 
 
 class Fuzzer:
+    """The sequences against one program, each run of it checked line by line."""
+
     def __init__(self, binary, console, rng, log):
         self.binary = binary
         self.console = console
@@ -643,7 +647,8 @@ class Fuzzer:
             f.write("# defaults\n")
         pgn = os.path.join(os.path.dirname(os.path.abspath(__file__)), "soak-openings.pgn")
         answers = "build\n%s\nn\n12\n1\nmain_bk.dat\nquit\n" % pgn
-        subprocess.run([program], input=answers.encode(), cwd=folder, capture_output=True, timeout=600)
+        subprocess.run([program], input=answers.encode(), cwd=folder, capture_output=True,
+                       timeout=600)
         book = os.path.join(folder, "main_bk.dat")
         if os.path.exists(book) and os.path.getsize(book) > 0:
             with open(book, "rb") as f:
@@ -662,7 +667,8 @@ class Fuzzer:
         epd = ""
         for i, f in enumerate(self.suite):
             legal = self.o.legal(f)
-            epd += "%s bm %s; id \"s%d\";\n" % (" ".join(f.split()[:4]), uci_to_san(f, legal[0], legal), i)
+            epd += "%s bm %s; id \"s%d\";\n" % (" ".join(f.split()[:4]),
+                                                 uci_to_san(f, legal[0], legal), i)
         files["t.epd"] = epd
         files.update(self.own_files)
         # Half the runs have an opening book: its moves, hints and pondered replies come from it.
@@ -841,7 +847,8 @@ class Fuzzer:
                 if s == want:
                     m.over = True
                     return
-            self.fault("unexpected result line %r (pending %r, fen %s)" % (s, self.pending_result, m.fen))
+            self.fault("unexpected result line %r (pending %r, fen %s)"
+                       % (s, self.pending_result, m.fen))
         if s.startswith("Hint: "):
             h = s[6:].strip()
             if m.refused:
@@ -860,18 +867,20 @@ class Fuzzer:
                 if kind == "prefix" and s.startswith(text):
                     del self.expect[i]
                     return
-            if s.startswith("Error (bad argument)") or s.startswith("Error (command not legal now)"):
+            if s.startswith(("Error (bad argument)", "Error (command not legal now)")):
                 if self.allow_bad:
                     return
             self.fault("unexpected error line %r (fen %s)" % (s, m.fen))
         tm = THINK_RE.match(s)
         if tm and not self.console:
-            words = [w for w in tm.group(5).split() if not re.fullmatch(r"\d+\.|\.\.\.|<.*>|\(.*\)|[-+]?\d+", w)]
+            words = [w for w in tm.group(5).split()
+                     if not re.fullmatch(r"\d+\.|\.\.\.|<.*>|\(.*\)|[-+]?\d+", w)]
             if words:
                 first = words[0]
                 where = [f for f in [m.fen, self.prev_fen, self.ponder_fen] + self.recent if f]
                 if not any(len(self.san_in(f, first)) == 1 for f in where):
-                    self.fault("thinking line's first move %s is legal in none of %s" % (first, where))
+                    self.fault("thinking line's first move %s is legal in none of %s"
+                               % (first, where))
             return
 
     # -- commands ----------------------------------------------------------------------------
@@ -880,9 +889,10 @@ class Fuzzer:
 
     def do(self, text, delay=0.0):
         """Sends one command line and ends its window."""
-        self.transcript.append("## %s force=%s analysis=%s over=%s refused=%s human_white=%s hist=%d\n" % (
-            self.m.fen, self.m.force, self.m.analysis, self.m.over, self.m.refused, self.m.human_white,
-            len(self.m.hist)))
+        m = self.m
+        self.transcript.append(
+            "## %s force=%s analysis=%s over=%s refused=%s human_white=%s hist=%d\n"
+            % (m.fen, m.force, m.analysis, m.over, m.refused, m.human_white, len(m.hist)))
         try:
             self.do1(text, delay)
         finally:
@@ -906,10 +916,12 @@ class Fuzzer:
         r = self.rng.random()
         if illegal or not legal:
             # (texts that name two moves are refused as ambiguous below)
-            text = self.rng.choice(["e9e4", "a1a1", "Kz4", "O-O-O-O", "h8h9", "e2e5", "Qxx4", "b1b3",
-                                    "0000", "a7a8k", "e1g1", "e8c8", "Nf3+", "e4"])
-            ucis = self.san_in(m.fen, text) if not re.fullmatch(r"[a-h][1-8][a-h][1-8][nbrq]?", text) \
-                else [u for u in legal if u == text]
+            text = self.rng.choice(["e9e4", "a1a1", "Kz4", "O-O-O-O", "h8h9", "e2e5", "Qxx4",
+                                    "b1b3", "0000", "a7a8k", "e1g1", "e8c8", "Nf3+", "e4"])
+            if re.fullmatch(r"[a-h][1-8][a-h][1-8][nbrq]?", text):
+                ucis = [u for u in legal if u == text]
+            else:
+                ucis = self.san_in(m.fen, text)
         else:
             u = uci or self.rng.choice(legal)
             text = u if r < 0.5 else uci_to_san(m.fen, u, legal)
@@ -920,7 +932,8 @@ class Fuzzer:
         if len(ucis) > 1:
             ucis = []
         if not ucis:
-            self.expect = [("line", ("Error (unknown command): " if bare else "Illegal move: ") + text)]
+            refusal = "Error (unknown command): " if bare else "Illegal move: "
+            self.expect = [("line", refusal + text)]
             if m.refused and not bare:
                 self.expect = [("line", "Illegal move (illegal position): " + text)]
         elif m.refused:
@@ -991,7 +1004,8 @@ class Fuzzer:
         elif word in ("white", "black"):
             ok = m.switch(word == "white")
             if not ok:
-                self.expect = [("line", "Error (illegal position): the side not to move is in check")]
+                self.expect = [("line",
+                                "Error (illegal position): the side not to move is in check")]
                 if not self.console:
                     m.refused = True
                     m.held = None
@@ -1047,7 +1061,8 @@ class Fuzzer:
         elif word == "st":
             self.do("st %d" % self.rng.randint(1, 2))
         elif word == "level":
-            self.do(self.rng.choice(["level 0 0:10 0", "level 40 1 0", "level 0 1 1", "level 5 0:30 0",
+            self.do(self.rng.choice(["level 0 0:10 0", "level 40 1 0", "level 0 1 1",
+                                     "level 5 0:30 0",
                                      "level 0 0:05 2"]))
         elif word in ("time", "otim"):
             self.do("%s %d" % (word, self.rng.choice([0, 1, 50, 300, 1000, 3000])))
@@ -1062,7 +1077,8 @@ class Fuzzer:
         elif word == "memory":
             if self.learning and not self.console:
                 return
-            self.do(("hash %d" if (self.learning or self.rng.random() < 0.5) else "memory %d") % self.rng.randint(1, 8))
+            name = "hash" if self.learning or self.rng.random() < 0.5 else "memory"
+            self.do("%s %d" % (name, self.rng.randint(1, 8)))
         elif word == "option":
             self.do("option Playing Strength=%d" % self.rng.randint(1, 100))
         elif word == "list":
@@ -1116,12 +1132,16 @@ class Fuzzer:
         items = []
         for t in got:
             its = [x.strip() for x in t.split(",")]
-            if t.strip() and all(re.fullmatch(r"(O-O(-O)?|[NBRQK]?[a-h]?[1-8]?x?[a-h][1-8](=[NBRQ])?)[+#]?", x) for x in its):
+            san = r"(O-O(-O)?|[NBRQK]?[a-h]?[1-8]?x?[a-h][1-8](=[NBRQ])?)[+#]?"
+            if t.strip() and all(re.fullmatch(san, x) for x in its):
                 items += [x.strip() for x in t.split(",") if x.strip()]
             else:
                 self.check_line(t)
         legal = m.legal() if fen_is_sound(m.fen) else []
-        want = set(legal) if word == "list" else {u for u in legal if is_capture(m.fen, u) or len(u) > 4}
+        if word == "list":
+            want = set(legal)
+        else:
+            want = {u for u in legal if is_capture(m.fen, u) or len(u) > 4}
         seen = set()
         for it in items:
             u = san_to_uci(m.fen, it, legal)
@@ -1131,7 +1151,8 @@ class Fuzzer:
         if word == "list" and seen != want:
             self.fault("list shows %s, legal are %s (%s)" % (sorted(seen), sorted(want), m.fen))
         if word == "clist" and not seen <= want:
-            self.fault("clist shows %s, legal captures are %s (%s)" % (sorted(seen), sorted(want), m.fen))
+            self.fault("clist shows %s, legal captures are %s (%s)"
+                       % (sorted(seen), sorted(want), m.fen))
 
         self.window_end()
 
@@ -1161,8 +1182,10 @@ class Fuzzer:
                 current = self.suite[int(t.group(1))]
             t = re.search(r"Searched Move: (\S*)", line)
             if t:
-                if current is None or len(san_to_uci(current, t.group(1), self.o.legal(current))) != 1:
-                    self.fault("test suite searched move %r is no legal move of %s" % (t.group(1), current))
+                named = san_to_uci(current, t.group(1), self.o.legal(current)) if current else []
+                if len(named) != 1:
+                    self.fault("test suite searched move %r is no legal move of %s"
+                               % (t.group(1), current))
         self.check_stderr()
         keep_force, keep_analysis = m.force, m.analysis
         m.set_up(" ".join(self.suite[-1].split()[:4]) + " 0 1")
@@ -1229,8 +1252,8 @@ class Fuzzer:
              ("level", 1), ("time", 1.5), ("otim", 1.5), ("memory", 0.3), ("option", 0.5),
              ("illegal", 2), ("move+result", 1), ("move+?", 1.5)]
     CONSOLE_WORDS = [("list", 3), ("clist", 3), ("score", 1), ("display", 0.5), ("nodisplay", 0.5),
-                     ("probe", 0.3), ("swap", 1), ("ponder", 1), ("takeback", 2), ("testsuite", 0.4),
-                     ("build", 0.3)]
+                     ("probe", 0.3), ("swap", 1), ("ponder", 1), ("takeback", 2),
+                     ("testsuite", 0.4), ("build", 0.3)]
 
     def macro(self):
         """The doors named in the faults: fixed openings that reach a claim, a repetition, a
@@ -1258,7 +1281,8 @@ class Fuzzer:
         elif r == 4:
             self.cmd("new")
             self.cmd("force")
-            for u in ["c2c4", "c7c5", "h2h4", "e7e5", "h4h5", "b7b5", "h1h2", "d8c7", "h5h6", "c7d8"]:
+            for u in ["c2c4", "c7c5", "h2h4", "e7e5", "h4h5", "b7b5", "h1h2", "d8c7", "h5h6",
+                      "c7d8"]:
                 self.send_move(u)
             self.cmd("easy")
             self.do("sd 4")
