@@ -40,8 +40,8 @@ bool arg_int(int* v) {
   return s == INPUT_OK || argument_failed(s);
 }
 
-bool arg_float(float* v) {
-  input_status s = input_float(v);
+bool arg_double(double* v) {
+  input_status s = input_double(v);
   return s == INPUT_OK || argument_failed(s);
 }
 
@@ -177,8 +177,8 @@ void cmd_probe() {
 
 void cmd_setvalue() {
   char label[sizeof response];
-  float v;
-  if (!arg_word(label, sizeof label) || !arg_float(&v)) return;
+  double v;
+  if (!arg_word(label, sizeof label) || !arg_double(&v)) return;
   if constexpr (learning_form) {
     // Every label goes to the weight setter, these included.
     set_score_value(label, v);

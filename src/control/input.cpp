@@ -177,6 +177,12 @@ input_status input_word(char* out, size_t size) {
   return read_word(out, size, &length);
 }
 
+input_status input_whole_word(char* out, size_t size) {
+  size_t length = 0;
+  const input_status s = read_word(out, size, &length);
+  return s == INPUT_OK && length >= size ? INPUT_BAD : s;
+}
+
 input_status input_int(int* out) {
   double v = 0;
   input_status s = read_number(false, -2147483648.0, 2147483647.0, &v);
@@ -195,8 +201,12 @@ input_status input_float(float* out) {
 
 input_status input_double(double* out) { return read_number(true, -1.7e308, 1.7e308, out); }
 
-input_status input_line(char* out, size_t size) {
+namespace {
+
+// Reads the rest of the current line into out as input_line does; *length is the whole line's.
+input_status read_line(char* out, size_t size, size_t* length) {
   text_sink sink(out, size);
+  *length = 0;
   if (peek() < 0) return INPUT_EOF;
   for (int c = next(); c >= 0 && c != '\n'; c = next()) {
     // A CR before the line end (or the end of the input) is part of it.
@@ -204,7 +214,21 @@ input_status input_line(char* out, size_t size) {
     sink.add(c);
   }
   sink.finish();
+  *length = sink.length;
   return sink.nul ? INPUT_BAD : INPUT_OK;
+}
+
+}  // namespace
+
+input_status input_line(char* out, size_t size) {
+  size_t length = 0;
+  return read_line(out, size, &length);
+}
+
+input_status input_whole_line(char* out, size_t size) {
+  size_t length = 0;
+  const input_status s = read_line(out, size, &length);
+  return s == INPUT_OK && length >= size ? INPUT_BAD : s;
 }
 
 input_status input_line_word(char* out, size_t size) {

@@ -13,6 +13,9 @@ enum input_status { INPUT_OK = 0, INPUT_BAD = 1, INPUT_EOF = 2 };
 // INPUT_BAD, with out holding it as it is shown in messages, each NUL as a backslash and a 0 (a
 // text that is no command, move or number). INPUT_EOF when the input ends before a word starts.
 input_status input_word(char* out, size_t size);
+// As input_word, for a word that is used as it stands: one longer than size - 1 characters is read
+// whole and refused (INPUT_BAD), never cut to a text it does not say.
+input_status input_whole_word(char* out, size_t size);
 // Number extraction: skips white space and reads one whole word, which must be wholly a number
 // of the kind (an optionally signed integer; for the decimal kinds also a fraction and an
 // exponent, as 1.5 or 1e3) and in range. INPUT_BAD leaves *out unchanged, but the word is
@@ -24,6 +27,9 @@ input_status input_double(double* out);
 // part of it), storing at most size - 1 characters without the line end. INPUT_BAD when the line
 // holds a NUL character, shown in out as input_word shows it; INPUT_EOF when the input has ended.
 input_status input_line(char* out, size_t size);
+// As input_line, for a line that is used as it stands: one longer than size - 1 characters is
+// read to its end and refused (INPUT_BAD), never cut.
+input_status input_whole_line(char* out, size_t size);
 // Skips blanks and tabs and reads one word of the current line, whole, leaving the rest of the
 // line. INPUT_BAD when the line ends first (its line end is left), when the word does not fit
 // in size - 1 characters or when it holds a NUL character; INPUT_EOF when the input ends first.

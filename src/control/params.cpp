@@ -292,10 +292,11 @@ void read_param_file() {
 
 namespace {
 
-// Parses a whole argument as a number written in decimal; false when it is none.
-bool arg_number(const char* text, double* out) {
+// Parses a whole argument as a number written in decimal, at most limit either way; false when
+// it is none.
+bool arg_number(const char* text, double* out, double limit = 1e30) {
   double v = 0.0;
-  if (!text || !whole_decimal(text, std::strlen(text), &v) || !(v > -1e30 && v < 1e30))
+  if (!text || !whole_decimal(text, std::strlen(text), &v) || !(v > -limit && v < limit))
     return false;
   *out = v;
   return true;
@@ -319,8 +320,9 @@ int apply_arguments(int argc, char** argv) {
       if (i + 1 < argc) ++i;
     } else if (!std::strcmp(a, "setvalue")) {
       double v;
-      if (i + 2 < argc && arg_number(argv[i + 2], &v)) {
-        set_score_value(argv[i + 1], static_cast<float>(v));
+      // Any finite number goes to the label, which refuses one outside its range by name.
+      if (i + 2 < argc && arg_number(argv[i + 2], &v, std::numeric_limits<double>::infinity())) {
+        set_score_value(argv[i + 1], v);
       } else {
         end_message_line();
         std::printf("Error (bad argument): setvalue\n");

@@ -198,8 +198,13 @@ int make_move() {
   game.temp_pos = game.pos;
   const bool legal = legal_move(game.pos, game.best) && game.temp_pos.exec_move(game.best, 0);
 
-  // Input that arrived meanwhile: "result" ends the game before the move is played; any other
-  // word waits in response for the next turn. A word already waiting there is kept.
+  // Input that arrived meanwhile: "result" ends the game before the engine's searched move is
+  // played; any other word waits in response for the next turn. A word already waiting there is
+  // kept. A move of the user's own is played all the same, and the game ends behind it: an
+  // interface sends its result right after the move that ended the game (a mate), and dropping
+  // that move left the engine's board one move behind the interface's, so that a takeback parted
+  // them.
+  bool result_follows = false;
   if (!command_parse) {
     input_test = 1;
     if (inter()) {
@@ -207,9 +212,12 @@ int make_move() {
         end_input();
       } else if (!std::strcmp(response, "result")) {
         input_drop_line();
-        game.game_over = 1;
         input_test = 0;
-        return 0;
+        if (engine) {
+          game.game_over = 1;
+          return 0;
+        }
+        result_follows = true;
       } else {
         command_parse = 1;
       }
@@ -275,6 +283,7 @@ int make_move() {
 
   game.hash_history[game.half_move] = game.pos.hcode;
   game.move_history[game.half_move - 1] = game.best;
+  if (result_follows) game.game_over = 1;
 
   if (!xboard && display_board) drawboard();
   return 1;

@@ -67,8 +67,10 @@ bool read_float(float* out) {
   return false;
 }
 
+// A word argument, whole: one too long for out is refused, not cut (a base of 300 zeros and a 5 is
+// five minutes, not none).
 bool read_word(char* out, size_t size) {
-  const input_status s = input_word(out, size);
+  const input_status s = input_whole_word(out, size);
   if (s == INPUT_OK) return true;
   bad_argument(s);
   return false;
@@ -294,13 +296,21 @@ void cmd_setboard() {
   }
   char fields[6][FEN_FIELD_SIZE] = {};
   const char* p = line;
+  bool too_long = false;
   for (char* field : fields) {
     while (*p == ' ' || *p == '\t' || *p == '\r') p++;
     int n = 0;
     for (; *p && *p != ' ' && *p != '\t' && *p != '\r'; p++) {
       if (n < FEN_FIELD_SIZE - 1) field[n++] = *p;
+      else too_long = true;
     }
     field[n] = '\0';
+  }
+  // A field is taken as it stands or not at all: cut, a clock of 300 zeros and a 1 would be 0.
+  if (too_long) {
+    std::printf("Error (illegal position): a field of the FEN is too long\n");
+    position_set_up(0);
+    return;
   }
   const char side = fields[1][1] == '\0' ? fields[1][0] : '?';
   position_set_up(game.setboard(fields[0], side, fields[2], fields[3], fields[4], fields[5]));
@@ -443,8 +453,9 @@ void cmd_rating() {
 
 void cmd_option() {
   char rest[REST_SIZE] = "";
-  // A line that holds a NUL character sets nothing.
-  if (input_line(rest, sizeof rest) != INPUT_OK) return;
+  // A line that holds a NUL character, or one too long to keep whole, sets nothing: cut, a value
+  // of 300 zeros and a 70 would be 0.
+  if (input_whole_line(rest, sizeof rest) != INPUT_OK) return;
   int skill = 0;
   if (parse_strength_option(rest, &skill)) game.skill = skill;
 }

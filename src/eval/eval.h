@@ -46,8 +46,9 @@ extern int SIDE_ON_MOVE;
 
 // Sets the weight or setting named label (exact, case-sensitive) to x, truncated towards zero for
 // the integer ones. Returns 1 when set; 0 after printing why not (unknown label, or a value the
-// program cannot work with).
-int set_score_value(const char* label, float x);
+// program cannot work with). x is taken as given, however far outside the label's range, so that
+// every number is refused with the line that names the label and its range.
+int set_score_value(const char* label, double x);
 // Reads the weight or setting named label into *x. Returns 1 when the label is known, else 0.
 int get_score_value(const char* label, float* x);
 // The smallest and largest value that set_score_value accepts for label. Returns 1 when the

@@ -119,14 +119,14 @@ const label_row* find_label(const char* label) {
   return nullptr;
 }
 
-void print_out_of_range(const char* label, float x, float low, float high) {
+void print_out_of_range(const char* label, double x, float low, float high) {
   end_message_line();
-  std::printf("Score label %s: value %.7g is out of range (%.7g to %.7g)!\n", label,
-              static_cast<double>(x), static_cast<double>(low), static_cast<double>(high));
+  std::printf("Score label %s: value %.7g is out of range (%.7g to %.7g)!\n", label, x,
+              static_cast<double>(low), static_cast<double>(high));
   std::fflush(stdout);
 }
 
-int set_label(const char* label, float x) {
+int set_label(const char* label, double x) {
   float low = 0, high = 0;
   if (!score_value_range(label, &low, &high)) {
     end_message_line();
@@ -142,7 +142,7 @@ int set_label(const char* label, float x) {
   }
   if (const label_row* row = find_label(label)) {
     if (row->float_var) {
-      *row->float_var = x;
+      *row->float_var = static_cast<float>(x);
     } else {
       *row->int_var = static_cast<int>(x);
     }
@@ -187,7 +187,7 @@ int score_value_range(const char* label, float* low, float* high) {
   return 0;
 }
 
-int set_score_value(const char* label, float x) {
+int set_score_value(const char* label, double x) {
   const int done = set_label(label, x);
   if constexpr (learning_form) set_scores();
   return done;

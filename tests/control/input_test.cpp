@@ -44,6 +44,26 @@ TEST(input, over_long_word_is_one_word_stored_truncated) {
   EXPECT_EQ(word(), "next");
 }
 
+// A word taken as it stands fits whole or is refused, consumed all the same.
+TEST(input, a_whole_word_that_does_not_fit_is_refused) {
+  stdin_feed in(std::string(59, 'x') + " " + std::string(60, 'y') + " next\n");
+  char w[60];
+  ASSERT_EQ(input_whole_word(w, sizeof w), INPUT_OK);
+  EXPECT_EQ(std::string(w), std::string(59, 'x'));
+  EXPECT_EQ(input_whole_word(w, sizeof w), INPUT_BAD);
+  EXPECT_EQ(word(), "next");
+  EXPECT_EQ(input_whole_word(w, sizeof w), INPUT_EOF);
+}
+
+TEST(input, a_whole_line_that_does_not_fit_is_refused) {
+  stdin_feed in(std::string(255, 'a') + "\r\n" + std::string(256, 'b') + "\nnext\n");
+  char line[256];
+  ASSERT_EQ(input_whole_line(line, sizeof line), INPUT_OK);
+  EXPECT_EQ(std::string(line), std::string(255, 'a'));
+  EXPECT_EQ(input_whole_line(line, sizeof line), INPUT_BAD);
+  EXPECT_EQ(word(), "next");
+}
+
 // A number is one whole word: the word is consumed whether or not it is a number, so no tail of
 // it is ever read as the next word.
 TEST(input, integers) {

@@ -86,10 +86,15 @@ TEST_F(setting_ranges, the_parameter_file_refuses_numbers_outside_their_ranges) 
   searches(*e);
 }
 
+// However far outside its range a number is, the line names the label: 1e30 and beyond once got
+// only "Error (bad argument): setvalue" from the argument.
 TEST_F(setting_ranges, the_setvalue_argument_refuses_values_outside_the_label_range) {
-  auto e = start_xboard({"setvalue", "NO_ROOT_LMR_SCORE", "1e29", "setvalue", "VERIFY_MARGIN",
-                         "-1000001", "setvalue", "VERIFY_MARGIN", "-1000000"});
+  auto e = start_xboard({"setvalue", "NO_ROOT_LMR_SCORE", "1e29", "setvalue", "NO_ROOT_LMR_SCORE",
+                         "1e30", "setvalue", "EXTEND_TIME_SCORE", "-1e300", "setvalue",
+                         "VERIFY_MARGIN", "-1000001", "setvalue", "VERIFY_MARGIN", "-1000000"});
   EXPECT_NE(e->output().find(label_line("NO_ROOT_LMR_SCORE", "1e+29", "-1000000", "1000000") +
+                             label_line("NO_ROOT_LMR_SCORE", "1e+30", "-1000000", "1000000") +
+                             label_line("EXTEND_TIME_SCORE", "-1e+300", "-1000000", "1000000") +
                              label_line("VERIFY_MARGIN", "-1000001", "-1000000", "1000000") +
                              "\nCorvane"),
             std::string::npos)
@@ -110,6 +115,9 @@ TEST_F(setting_ranges, the_setvalue_command_refuses_values_outside_the_label_ran
                                                      "1000000")},
       {"setvalue NO_ROOT_LMR_SCORE 1e7", label_line("NO_ROOT_LMR_SCORE", "1e+07", "-1000000",
                                                     "1000000")},
+      // Beyond the reach of a float, the label is named all the same.
+      {"setvalue NO_ROOT_LMR_SCORE 1e39", label_line("NO_ROOT_LMR_SCORE", "1e+39", "-1000000",
+                                                     "1000000")},
       {"setvalue NO_ROOT_LMR_SCORE 1000001", label_line("NO_ROOT_LMR_SCORE", "1000001",
                                                         "-1000000", "1000000")},
       {"setvalue NO_ROOT_LMR_SCORE -1000000", ""},

@@ -106,6 +106,23 @@ TEST_F(xboard_words, number_words_with_tails_are_refused_whole) {
   still_at_start();
 }
 
+// A word too long for the command's buffer is refused, never cut to what it does not say: cut,
+// 300 zeros and a 5 were a base of no minutes, and a half-move clock of 0.
+TEST_F(xboard_words, words_too_long_to_keep_are_refused_not_cut) {
+  const std::string zeros(300, '0');
+  EXPECT_EQ(said("level 40 " + zeros + "5 0"), "Error (bad argument): level\n");
+  EXPECT_EQ(said("setboard 4k3/8/8/8/8/8/8/4K3 w - - " + zeros + "1 1"),
+            "Error (illegal position): a field of the FEN is too long\n");
+  // The interface's set-up was refused, so nothing is played until the next one.
+  EXPECT_EQ(said("usermove e2e4"), "Illegal move (illegal position): e2e4\n");
+  for (const char* line : {"new", "force"}) EXPECT_EQ(said(line), "") << line;
+  still_at_start();
+  // Leading zeros that fit are read as the number they write.
+  EXPECT_EQ(said("level 40 " + std::string(200, '0') + "5 0"), "");
+  EXPECT_EQ(said("setboard 4k3/8/8/8/8/8/8/4K3 w - - " + std::string(200, '0') + "1 1"), "");
+  EXPECT_EQ(said("usermove e1e2"), "");
+}
+
 TEST_F(xboard_words, variants_outside_the_announced_list_are_refused) {
   EXPECT_EQ(said("usermove e2e4"), "");
   const std::vector<std::string> offered =
@@ -168,7 +185,8 @@ TEST_F(xboard_words, a_word_holding_a_nul_is_refused_whole) {
 }
 
 // The option's name follows the word option after any blanks or tabs; a line that holds a NUL
-// character sets nothing. The strength shows in the option feature.
+// character, or one too long to keep whole, sets nothing. The strength shows in the option
+// feature.
 TEST_F(xboard_words, option_names_follow_blanks_or_tabs) {
   using namespace std::string_literals;
   auto strength = [this]() {
@@ -188,6 +206,7 @@ TEST_F(xboard_words, option_names_follow_blanks_or_tabs) {
       {"option \t Playing Strength=20", 20},
       {"option Playing Strength=50\0"s, 20},
       {"option Playing Strength=60", 60},
+      {"option Playing Strength=" + std::string(300, '0') + "70", 60},
   };
   for (const option_case& c : cases) {
     SCOPED_TRACE(c.line);

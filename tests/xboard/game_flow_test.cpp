@@ -149,6 +149,52 @@ TEST_F(game_flow, a_move_after_the_game_ended_is_refused) {
   }
 }
 
+// An interface sends its result right behind the move that ended the game, so both wait at once:
+// the move is played all the same (it once was dropped, and the takeback that followed parted the
+// engine's board from the interface's), and only then does the result end the game. Taking the
+// move back returns to the position before it, where it is a move again.
+TEST_F(game_flow, a_move_sent_together_with_the_result_is_played) {
+  struct ending {
+    const char* what;
+    std::vector<std::string> game;
+    const char* move_and_result;
+    const char* says;  // what the engine prints for them
+    const char* next;  // a move of the position after the move, refused now that the game is over
+    const char* move;  // the move sent with the result
+  };
+  const ending cases[] = {
+      {"force mode",
+       {"new", "easy", "force", "usermove e2e4", "usermove e7e5"},
+       "usermove g1f3\nresult 1-0 {White wins}\n",
+       "",
+       "b8c6",
+       "g1f3"},
+      {"a mate",
+       {"new", "easy", "force", "setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1"},
+       "usermove a1a8\nresult 1-0 {White mates}\n",
+       "1-0 {White Mates}\n",
+       nullptr,
+       "a1a8"},
+      {"the engine to reply",
+       {"new", "easy", "sd 2"},
+       "usermove e2e4\nresult 0-1 {White resigns}\n",
+       "",
+       "e7e5",
+       "e2e4"},
+  };
+  for (const ending& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(said_all(c.game), "");
+    EXPECT_EQ(synced(c.move_and_result), c.says);
+    if (c.next) {
+      EXPECT_EQ(said(std::string("usermove ") + c.next),
+                std::string("Illegal move (game over): ") + c.next + "\n");
+    }
+    EXPECT_EQ(said_all({"force", "undo"}), "");
+    EXPECT_EQ(said(std::string("usermove ") + c.move).find("Illegal"), std::string::npos);
+  }
+}
+
 // The game-over state is left by a new game, a set-up, edit and a takeback: each lets the next
 // move be played. (The words of edit mode go without a ping between them, which edit would read
 // as its own.)
