@@ -170,6 +170,11 @@ input_status read_number(bool decimal, double lo, double hi, double* out) {
   return INPUT_OK;
 }
 
+// A text that is used as it stands is refused when it did not fit whole in size - 1 characters.
+input_status refused_if_cut(input_status s, size_t length, size_t size) {
+  return s == INPUT_OK && length >= size ? INPUT_BAD : s;
+}
+
 }  // namespace
 
 input_status input_word(char* out, size_t size) {
@@ -180,7 +185,7 @@ input_status input_word(char* out, size_t size) {
 input_status input_whole_word(char* out, size_t size) {
   size_t length = 0;
   const input_status s = read_word(out, size, &length);
-  return s == INPUT_OK && length >= size ? INPUT_BAD : s;
+  return refused_if_cut(s, length, size);
 }
 
 input_status input_int(int* out) {
@@ -228,7 +233,7 @@ input_status input_line(char* out, size_t size) {
 input_status input_whole_line(char* out, size_t size) {
   size_t length = 0;
   const input_status s = read_line(out, size, &length);
-  return s == INPUT_OK && length >= size ? INPUT_BAD : s;
+  return refused_if_cut(s, length, size);
 }
 
 input_status input_line_word(char* out, size_t size) {
