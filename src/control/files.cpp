@@ -74,11 +74,7 @@ constexpr size_t LONGEST_PATH = 4095;
 // longer than the system takes, so that every name the system takes for target has a temporary
 // name beside it. A cut never splits a character of several bytes.
 std::string name_beside(const std::string& target, const std::string& tail) {
-#ifdef _WIN32
-  const size_t slash = target.find_last_of("/\\");
-#else
-  const size_t slash = target.rfind('/');
-#endif
+  const size_t slash = last_path_separator(target);
   const size_t start = slash == std::string::npos ? 0 : slash + 1;
   size_t limit = longest_name(target);
   if (start < LONGEST_PATH && LONGEST_PATH - start < limit) limit = LONGEST_PATH - start;
@@ -228,9 +224,28 @@ bool take_attributes(const std::string& path, const struct stat& old) {
   return chmod(path.c_str(), old.st_mode & 0777) == 0;
 }
 
-}  // namespace
-
-namespace {
+// Makes a stream in mode of fd, opened without waiting, when fd leads to a regular file: its
+// reads and writes wait again as usual, and with empty the file is emptied first. Otherwise fd is
+// closed and null returned, with *reason saying what stands there or what failed, and errno the
+// system's error (0 when it is no regular file).
+std::FILE* regular_file_stream(int fd, const char* mode, bool empty, std::string* reason) {
+  struct stat st;
+  const char* kind = nullptr;
+  int error = 0;
+  if (fstat(fd, &st) != 0) error = errno;
+  else kind = not_a_file_reason(unsigned(st.st_mode), false);
+  if (!error && !kind && empty && ftruncate(fd, 0) != 0) error = errno;
+  const int flags = error || kind ? 0 : fcntl(fd, F_GETFL);
+  if (!error && !kind && (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)) error = errno;
+  std::FILE* f = error || kind ? nullptr : fdopen(fd, mode);
+  if (!f) {
+    if (!error && !kind) error = errno;
+    close(fd);
+    *reason = kind ? kind : std::strerror(error);
+    errno = kind ? 0 : error;
+  }
+  return f;
+}
 
 // Copies the file from into a new file beside target and moves that over target: the way across
 // file systems, which rename cannot take. Returns true when target holds the copy; errno tells
@@ -890,20 +905,7 @@ std::FILE* open_without_waiting(const std::string& path, std::string* reason, bo
     errno = error;
     return nullptr;
   }
-  int error = 0;
-  const char* kind = nullptr;
-  if (fstat(fd, &st) != 0) error = errno;
-  else kind = not_a_file_reason(unsigned(st.st_mode), false);
-  const int flags = error || kind ? 0 : fcntl(fd, F_GETFL);
-  if (!error && !kind && (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)) error = errno;
-  std::FILE* f = error || kind ? nullptr : fdopen(fd, text ? "r" : "rb");
-  if (!f) {
-    if (!error && !kind) error = errno;
-    close(fd);
-    *reason = kind ? kind : std::strerror(error);
-    errno = kind ? 0 : error;
-  }
-  return f;
+  return regular_file_stream(fd, text ? "r" : "rb", false, reason);
 #endif
 }
 
@@ -927,20 +929,7 @@ std::FILE* open_for_writing(const std::string& path, std::string* reason) {
     *reason = std::strerror(errno);
     return nullptr;
   }
-  const char* kind = nullptr;
-  int error = 0;
-  if (fstat(fd, &st) != 0) error = errno;
-  else kind = not_a_file_reason(unsigned(st.st_mode), false);
-  if (!error && !kind && ftruncate(fd, 0) != 0) error = errno;
-  const int flags = error || kind ? 0 : fcntl(fd, F_GETFL);
-  if (!error && !kind && (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)) error = errno;
-  std::FILE* f = error || kind ? nullptr : fdopen(fd, "w");
-  if (!f) {
-    if (!error && !kind) error = errno;
-    close(fd);
-    *reason = kind ? kind : std::strerror(error);
-  }
-  return f;
+  return regular_file_stream(fd, "w", true, reason);
 #endif
 }
 

@@ -14,6 +14,8 @@
 #include <unistd.h>
 #endif
 
+#include "control/numbers.h"
+
 namespace {
 
 // Everything read from descriptor 0 lands here; [pos, len) is read but not yet consumed.
@@ -132,24 +134,11 @@ input_status read_word(char* out, size_t size, size_t* length) {
   return sink.nul ? INPUT_BAD : INPUT_OK;
 }
 
-// True when the whole text is a number: an optional sign and digits, and for a decimal number
-// also a fraction and an exponent. Only digits count: a sign or point alone is no number.
-bool is_number(const char* s, bool decimal) {
+// True when the whole text is an integer: an optional sign and digits.
+bool is_integer(const char* s) {
   if (*s == '+' || *s == '-') ++s;
-  size_t digits = 0;
-  while (is_digit(*s)) { ++digits; ++s; }
-  if (!decimal) return digits > 0 && *s == 0;
-  if (*s == '.') {
-    ++s;
-    while (is_digit(*s)) { ++digits; ++s; }
-  }
-  if (digits == 0) return false;
-  if (*s == 'e' || *s == 'E') {
-    ++s;
-    if (*s == '+' || *s == '-') ++s;
-    if (!is_digit(*s)) return false;
-    while (is_digit(*s)) ++s;
-  }
+  if (!is_digit(*s)) return false;
+  while (is_digit(*s)) ++s;
   return *s == 0;
 }
 
@@ -161,11 +150,16 @@ input_status read_number(bool decimal, double lo, double hi, double* out) {
   size_t n = 0;
   const input_status s = read_word(text, sizeof text, &n);
   if (s != INPUT_OK) return s;
-  if (n >= sizeof text || !is_number(text, decimal)) return INPUT_BAD;
+  if (n >= sizeof text) return INPUT_BAD;
+  double v = 0;
   errno = 0;
-  char* end = nullptr;
-  double v = decimal ? std::strtod(text, &end) : static_cast<double>(std::strtoll(text, &end, 10));
-  if (errno == ERANGE || end != text + n || !(v >= lo && v <= hi)) return INPUT_BAD;
+  if (decimal) {
+    if (!whole_decimal(text, n, &v)) return INPUT_BAD;
+  } else {
+    if (!is_integer(text)) return INPUT_BAD;
+    v = static_cast<double>(std::strtoll(text, nullptr, 10));
+  }
+  if (errno == ERANGE || !(v >= lo && v <= hi)) return INPUT_BAD;
   *out = v;
   return INPUT_OK;
 }

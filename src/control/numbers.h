@@ -9,7 +9,8 @@
 // Reads the decimal number at the start of text: an optional sign, digits with an optional
 // fraction, and an optional exponent ("-2", "1.5", ".5", "5.", "1e3"). Returns the number of
 // characters it takes, 0 when text starts with no such number; *value gets its value (infinite
-// beyond the range of a double).
+// beyond the range of a double, and errno then ERANGE, as the C library's conversion sets it
+// for a number too large or too small for a double).
 size_t read_decimal(const char* text, double* value);
 
 // True when the first length characters of text are wholly one such number; *value gets its
