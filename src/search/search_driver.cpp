@@ -428,19 +428,36 @@ int tree_search::root_pass(int alpha, int beta, int depth) {
       }
     }
 
+    // In a won tablebase position, a move into a win that comes no nearer to the mate than the
+    // root's own is set aside at the bound: only the moves that shorten the win can raise it.
     tb_hit = 0;
+    bool set_aside = false;
+    const auto unless_no_nearer_win = [&](int s) {
+      if (s <= MATE_THRESHOLD || !tb_hit || s > root_tb) return s;
+      set_aside = true;
+      return a;
+    };
     const int n = depth + e;
     int score;
     if (n <= 0) {
-      score = -child.qsearch(-beta, -a, 0);
+      // The quiescence search knows neither the tablebases nor stalemate: where the root is in
+      // the tables, a move at the horizon takes the value of the position it leads to.
+      int v = -1;
+      if (root_tb != -1) {
+        egtb_probes++;
+        v = probe_tb(&child.pos, 1);
+        if (v != -1) {
+          egtb_hits++;
+          tb_hit = 1;
+        }
+      }
+      score = unless_no_nearer_win(v != -1 ? -v : -child.qsearch(-beta, -a, 0));
     } else if (first) {
-      score = -child.pvs(-beta, -a, n - 1);
+      score = unless_no_nearer_win(-child.pvs(-beta, -a, n - 1));
       if (score == -ABORT_SCORE) return ABORT_SCORE;
-      if (score > MATE_THRESHOLD && tb_hit && score <= root_tb) score = a;
     } else {
-      score = -child.pvs(-a - 1, -a, n - 1);
+      score = unless_no_nearer_win(-child.pvs(-a - 1, -a, n - 1));
       if (score == -ABORT_SCORE) return ABORT_SCORE;
-      if (score > MATE_THRESHOLD && tb_hit && score <= root_tb) score = a;
       if (a < score && score <= MATE_THRESHOLD - 1) {
         score = -child.pvs(-beta, -a, depth + (e > 0 ? e : 0) - 1);
         if (score == -ABORT_SCORE) return ABORT_SCORE;
@@ -449,10 +466,11 @@ int tree_search::root_pass(int alpha, int beta, int depth) {
     if (score == -ABORT_SCORE) return ABORT_SCORE;
 
     // The learning form tests the first move for more time whatever it scored, and gives the
-    // pass up at once when it fails low.
+    // pass up at once when it fails low. A move set aside as no nearer win has not failed low:
+    // the pass goes on to the moves that bring the mate nearer.
     if (first && (learning_form || score <= a)) extend_search_time(this, score);
     if constexpr (learning_form) {
-      if (first && score <= a) {
+      if (first && score <= a && !set_aside) {
         fail_state = -1;
         if (post) search_display(score);
         log_search(score);
