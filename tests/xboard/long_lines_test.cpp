@@ -1,11 +1,13 @@
 // Lines and dialogue answers too long to keep whole, driven through the program of each form over
 // a pipe, at the console and in xboard mode: what does not fit the command's buffer is refused
 // whole with the command's error and changes nothing, never cut to a text it does not say (a
-// move number 100 cut to 10, a variant normalxyz cut to normal).
+// move number 100 cut to 10, a variant normalxyz cut to normal, a header cut to 255 characters).
 // Built into the tests of both forms.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,48 @@ TEST_F(console_long_lines, rest_of_line_arguments_too_long_are_refused) {
     EXPECT_EQ(asked(*e, c.line), c.reply + PROMPT);
   }
   quit(*e);
+}
+
+// The save dialogue's header answers: one longer than 255 characters refuses the save, said once
+// the dialogue has ended, and the file already there stays as it was; one of 255 is written whole.
+TEST_F(console_long_lines, a_save_answer_too_long_to_keep_is_refused) {
+  struct save_case {
+    const char* what;
+    std::vector<std::string> answers;  // Event, Date, White, Black
+    std::string reply;
+    std::string header;  // what the file holds of the header, or "" when it is kept
+  };
+  const std::string refused = "Error (an answer is too long): nothing saved\n";
+  const save_case cases[] = {
+      {"a long event",
+       {std::string(250, 'E') + "TAIL_OF_EVENT", "1.2.2026", "Ann", "Bob"}, refused, ""},
+      {"a long White", {"Club", "1.2.2026", std::string(300, 'W'), "Bob"}, refused, ""},
+      {"a long Black", {"Club", "1.2.2026", "Ann", std::string(256, 'B')}, refused, ""},
+      {"the longest event",
+       {std::string(255, 'E'), "1.2.2026", "Ann", "Bob"},
+       "",
+       "[Event: " + std::string(255, 'E') + " ]\n[Date: 1.2.2026 ]\n[White: Ann ]\n[Black: Bob ]\n"},
+  };
+  const char* prompts[] = {"Date: ", "White: ", "Black: "};
+  for (const save_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file("g.txt", "keep");
+    auto e = start();
+    ASSERT_FALSE(e->expect(PROMPT, 30).empty());
+    asked(*e, "save", "File Name : ");
+    asked(*e, "g.txt", "(y/n): ");
+    asked(*e, "y", "Event: ");
+    for (int i = 0; i < 3; ++i) asked(*e, c.answers[i], prompts[i]);
+    EXPECT_EQ(asked(*e, c.answers[3]), c.reply + PROMPT);
+    quit(*e);
+    std::ifstream in(dir_ + "/g.txt", std::ios::binary);
+    std::stringstream kept;
+    kept << in.rdbuf();
+    if (c.header.empty())
+      EXPECT_EQ(kept.str(), "keep");
+    else
+      EXPECT_EQ(kept.str().substr(0, c.header.size()), c.header);
+  }
 }
 
 }  // namespace
