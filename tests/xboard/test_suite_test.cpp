@@ -60,6 +60,19 @@ TEST(test_suite, a_name_too_long_is_refused_not_cut) {
   EXPECT_FALSE(std::ifstream(dir.file("r.ans")).good());
 }
 
+// The longest name the buffer keeps is taken as it stands.
+TEST(test_suite, the_longest_name_that_fits_is_taken) {
+  temp_dir dir;
+  dir.write("one.epd", MATE_IN_ONE);
+  std::string results;
+  while (results.size() + 5 < 4095) results += "./";
+  results += "r.ans";
+  ASSERT_EQ(results.size(), 4095u);
+  const std::string out = run_suite(dir, "one.epd", results, "0.5");
+  EXPECT_EQ(out.find("File name too long"), std::string::npos) << out.substr(0, 200);
+  EXPECT_NE(dir.read("r.ans").find(" Smove: "), std::string::npos) << out.substr(0, 200);
+}
+
 TEST(test_suite, files_that_cannot_be_used) {
   temp_dir dir;
   dir.write("one.epd", MATE_IN_ONE);
