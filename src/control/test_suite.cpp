@@ -89,15 +89,17 @@ class suite_reader {
     if (c != EOF) std::ungetc(c, f_);
     return !note_error();
   }
-  // The next line without its line end (at most LINE_KEEP characters of it); false at the end of
-  // the file or at a read error.
-  bool next(std::string* line) {
+  // The next line without its line end (at most LINE_KEEP characters of it; *cut tells whether
+  // it was longer); false at the end of the file or at a read error.
+  bool next(std::string* line, bool* cut) {
     line->clear();
+    *cut = false;
     bool any = false;
     for (int c = std::getc(f_); c != EOF; c = std::getc(f_)) {
       any = true;
       if (c == '\n') return true;
       if (line->size() < LINE_KEEP) line->push_back(static_cast<char>(c));
+      else *cut = true;
     }
     return !note_error() && any;
   }
@@ -250,12 +252,18 @@ void game_rec::test_suite(const char* file, const char* results, float seconds) 
   for (int& t : totals.solve_times) t = -1;
   static epd_record rec;
   std::string line;
+  bool cut = false;
   bool quit = false;
 
-  while (!quit && suite.next(&line)) {
-    // A record is read as it stands: one cut at a NUL character would be another record.
+  while (!quit && suite.next(&line, &cut)) {
+    // A record is read as it stands: one cut at a NUL character, or where its line outgrew what
+    // is kept, would be another record.
     if (line.find('\0') != std::string::npos) {
       std::printf("\nSkipped a record that holds a NUL character\n");
+      continue;
+    }
+    if (cut) {
+      std::printf("\nSkipped a record too long to keep\n");
       continue;
     }
     const epd_status status = parse_epd_line(line.c_str(), &rec);
