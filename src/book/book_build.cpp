@@ -688,9 +688,8 @@ bool build_book_from(std::FILE* in, int64_t size, const std::string& out, const 
 }
 
 void build_book(position start) {
-  // One more character than a name may have, so that a longer name is seen and refused rather
-  // than cut to another name.
-  char pgn[4097], answer[64], out[4097];
+  // Names to 4095 characters; a longer one is refused, never cut to another name.
+  char pgn[4096], answer[64], out[4096];
   build_options options;
   if (!ask_word(" Enter name of book text file: ", pgn, sizeof pgn)) return;
   if (!ask_word(" Will this be a starting book\n  (special format for pgn file, see start.pgn)? (y/n): ",

@@ -1,7 +1,6 @@
 #include "book/book_dialogue.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "control/control.h"
 #include "control/input.h"
@@ -20,13 +19,13 @@ bool input_ended() {
 bool ask_word(const char* prompt, char* out, size_t size) {
   std::fputs(prompt, stdout);
   std::fflush(stdout);
-  const input_status s = input_word(out, size);
+  const input_status s = input_whole_word(out, size);
   if (s == INPUT_EOF) return input_ended();
-  if (s != INPUT_OK) {
+  if (s == INPUT_BAD) {
     std::printf(" Answer refused: it holds a NUL character.\n");
     return false;
   }
-  if (std::strlen(out) + 1 >= size) {
+  if (s == INPUT_LONG) {
     std::printf(" Answer too long.\n");
     return false;
   }

@@ -152,7 +152,7 @@ void edit_book(uint64_t, position* p) {
   move_list list;
   gen.allmoves(&list, &g->ts);
 
-  char file[4097];
+  char file[4096];
   if (!ask_word(" Enter book file to modify: ", file, sizeof file)) return;
   const std::string name = file;
   // The book must exist and be writable, and it must be a book of this form: a record written

@@ -45,8 +45,9 @@ bool arg_double(double* v) {
   return s == INPUT_OK || argument_failed(s);
 }
 
+// A word argument, whole: one too long for out is refused, never cut to a text it does not say.
 bool arg_word(char* out, size_t size) {
-  input_status s = input_word(out, size);
+  input_status s = input_whole_word(out, size);
   return s == INPUT_OK || argument_failed(s);
 }
 

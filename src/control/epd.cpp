@@ -12,14 +12,18 @@ const char* skip_space(const char* p) {
   return p;
 }
 
-// Copies the word at p into out (cut to size - 1 characters) and returns the text behind it.
-const char* take_word(const char* p, char* out, int size) {
+// Copies the word at p into out (cut to size - 1 characters) and returns the text behind it;
+// *cut, when given, tells whether the word was cut.
+const char* take_word(const char* p, char* out, int size, bool* cut = nullptr) {
   int n = 0;
+  bool longer = false;
   while (*p && !is_space(*p)) {
     if (n < size - 1) out[n++] = *p;
+    else longer = true;
     p++;
   }
   out[n] = '\0';
+  if (cut) *cut = longer;
   return p;
 }
 
@@ -83,9 +87,14 @@ epd_status parse_epd_line(const char* line, epd_record* out) {
   out->side = side[0];
 
   if (is_number_word(p)) {
-    const char* q = skip_space(take_word(p, out->half_move_clock, EPD_COUNTER_SIZE));
+    bool clock_cut = false;
+    bool number_cut = false;
+    const char* q = skip_space(take_word(p, out->half_move_clock, EPD_COUNTER_SIZE, &clock_cut));
     if (is_number_word(q)) {
-      p = skip_space(take_word(q, out->move_number, EPD_COUNTER_SIZE));
+      p = skip_space(take_word(q, out->move_number, EPD_COUNTER_SIZE, &number_cut));
+      // A counter is taken as it stands or not at all: cut, a move number of twenty digits
+      // 00...0100 would be 0.
+      if (clock_cut || number_cut) return EPD_BAD;
     } else {
       out->half_move_clock[0] = '\0';  // a lone number is no FEN's counters
     }

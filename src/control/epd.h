@@ -15,7 +15,7 @@ enum epd_status {
   EPD_RECORD = 0,  // a record was read
   EPD_BLANK = 1,   // a line with nothing on it
   EPD_END = 2,     // a board field starting with "*": the suite ends here
-  EPD_BAD = 3      // fewer than four fields
+  EPD_BAD = 3      // fewer than four fields, or a counter too long to keep
 };
 
 struct epd_record {
@@ -32,7 +32,8 @@ struct epd_record {
 };
 
 // Splits one line of a suite. After the four position fields, two number words (the counters of
-// a six-field FEN) are taken as the half-move clock and the move number when present. The
+// a six-field FEN) are taken as the half-move clock and the move number when present; a record
+// whose counter is too long to keep whole is EPD_BAD. The
 // operation judged is the first bm or am operation of the line, else the first operation of any
 // kind; its moves run up to and including the word that holds a ";" (the ";" and what follows it
 // are cut off). The label is the rest of the line after those moves and one more word (normally

@@ -166,7 +166,7 @@ input_status read_number(bool decimal, double lo, double hi, double* out) {
 
 // A text that is used as it stands is refused when it did not fit whole in size - 1 characters.
 input_status refused_if_cut(input_status s, size_t length, size_t size) {
-  return s == INPUT_OK && length >= size ? INPUT_BAD : s;
+  return s == INPUT_OK && length >= size ? INPUT_LONG : s;
 }
 
 }  // namespace
@@ -237,7 +237,7 @@ input_status input_line_word(char* out, size_t size) {
   if (first < 0) return INPUT_EOF;
   if (first == '\n' || first == '\r') return INPUT_BAD;
   read_word_chars(&sink);
-  return sink.nul || sink.length >= size ? INPUT_BAD : INPUT_OK;
+  return refused_if_cut(sink.nul ? INPUT_BAD : INPUT_OK, sink.length, size);
 }
 
 void input_drop_line() {

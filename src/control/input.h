@@ -6,7 +6,9 @@
 
 #include <cstddef>
 
-enum input_status { INPUT_OK = 0, INPUT_BAD = 1, INPUT_EOF = 2 };
+// INPUT_LONG: a word or line used as it stands that does not fit whole in the caller's buffer;
+// it was read to its end all the same, and what out holds of it is no text the user gave.
+enum input_status { INPUT_OK = 0, INPUT_BAD = 1, INPUT_EOF = 2, INPUT_LONG = 3 };
 
 // Skips white space (line ends included) and reads one word. A word longer than size - 1 is read
 // whole and stored truncated. A word that holds a NUL character is read whole and refused:
@@ -14,7 +16,8 @@ enum input_status { INPUT_OK = 0, INPUT_BAD = 1, INPUT_EOF = 2 };
 // text that is no command, move or number). INPUT_EOF when the input ends before a word starts.
 input_status input_word(char* out, size_t size);
 // As input_word, for a word that is used as it stands: one longer than size - 1 characters is read
-// whole and refused (INPUT_BAD), never cut to a text it does not say.
+// whole and refused (INPUT_LONG), never cut to a text it does not say. A word that holds a NUL
+// character is INPUT_BAD, whatever its length.
 input_status input_whole_word(char* out, size_t size);
 // Number extraction: skips white space and reads one whole word, which must be wholly a number
 // of the kind (an optionally signed integer; for the decimal kinds also a fraction and an
@@ -28,11 +31,13 @@ input_status input_double(double* out);
 // holds a NUL character, shown in out as input_word shows it; INPUT_EOF when the input has ended.
 input_status input_line(char* out, size_t size);
 // As input_line, for a line that is used as it stands: one longer than size - 1 characters is
-// read to its end and refused (INPUT_BAD), never cut.
+// read to its end and refused (INPUT_LONG), never cut. A line that holds a NUL character is
+// INPUT_BAD, whatever its length.
 input_status input_whole_line(char* out, size_t size);
 // Skips blanks and tabs and reads one word of the current line, whole, leaving the rest of the
-// line. INPUT_BAD when the line ends first (its line end is left), when the word does not fit
-// in size - 1 characters or when it holds a NUL character; INPUT_EOF when the input ends first.
+// line. INPUT_BAD when the line ends first (its line end is left) or when the word holds a NUL
+// character; INPUT_LONG when it does not fit in size - 1 characters; INPUT_EOF when the input
+// ends first.
 input_status input_line_word(char* out, size_t size);
 // Drops the rest of the current line.
 void input_drop_line();

@@ -23,18 +23,27 @@ const char* result_of_position() {
   }
 }
 
-// Reads one word of the dialogue; false at the end of input, which ends the run. *refused is set
-// when the word holds a NUL character: it can be no file name or header text, and the dialogue
-// goes on to its end (so that its answers are not taken for commands) to refuse the save.
-bool answer(const char* prompt, char* out, size_t size, bool* refused) {
+// What became of the answers of the dialogue: each that cannot be used as typed refuses the save,
+// which is said once the dialogue has reached its end (so that no answer is taken for a command).
+struct answers_status {
+  bool nul = false;       // one holds a NUL character: it can be no file name or header text
+  bool too_long = false;  // one does not fit whole: cut, it would be another name or text
+};
+
+// Reads one word of the dialogue, noting in *status an answer that cannot be used; false at the
+// end of input, which ends the run. The word is used as it stands unless only its first character
+// counts (first_only), which is then kept whatever the word's length.
+bool answer(const char* prompt, char* out, size_t size, answers_status* status,
+            bool first_only = false) {
   std::fputs(prompt, stdout);
   std::fflush(stdout);
-  const input_status s = input_word(out, size);
+  const input_status s = first_only ? input_word(out, size) : input_whole_word(out, size);
   if (s == INPUT_EOF) {
     end_input();
     return false;
   }
-  if (s != INPUT_OK) *refused = true;
+  if (s == INPUT_BAD) status->nul = true;
+  if (s == INPUT_LONG) status->too_long = true;
   return true;
 }
 
@@ -81,35 +90,39 @@ int write_game(const char* file, const char* event, const char* date, const char
 }
 
 void save_game() {
-  // One more character than a name may have, so that a longer name is seen and refused rather
-  // than cut to another name.
-  char file[4097];
+  // A name or header answer longer than its buffer keeps is refused whole, never cut: a file
+  // name to 4095 characters, a header text to 255.
+  char file[4096];
   char custom[8];
   char event[256] = "Chess Match", date[256] = "??.??.????", white[256], black[256];
-  bool bad_name = false;
-  bool bad_answer = false;
-  if (!answer("\nFile Name : ", file, sizeof file, &bad_name)) return;
-  if (!answer("Custom Header? (y/n): ", custom, sizeof custom, &bad_answer)) return;
-  if (!bad_answer && (custom[0] == 'y' || custom[0] == 'Y')) {
-    if (!answer("Event: ", event, sizeof event, &bad_answer) ||
-        !answer("Date: ", date, sizeof date, &bad_answer) ||
-        !answer("White: ", white, sizeof white, &bad_answer) ||
-        !answer("Black: ", black, sizeof black, &bad_answer))
+  answers_status name;
+  answers_status header;
+  if (!answer("\nFile Name : ", file, sizeof file, &name)) return;
+  if (!answer("Custom Header? (y/n): ", custom, sizeof custom, &header, true)) return;
+  if (!header.nul && (custom[0] == 'y' || custom[0] == 'Y')) {
+    if (!answer("Event: ", event, sizeof event, &header) ||
+        !answer("Date: ", date, sizeof date, &header) ||
+        !answer("White: ", white, sizeof white, &header) ||
+        !answer("Black: ", black, sizeof black, &header))
       return;
   } else {
     std::strcpy(white, game.p_side ? "Human" : "Corvane");
     std::strcpy(black, game.p_side ? "Corvane" : "Human");
   }
-  if (bad_name) {
+  if (name.nul) {
     std::printf("Error (not a file name, it holds a NUL character): %s\n", file);
     return;
   }
-  if (bad_answer) {
+  if (header.nul) {
     std::printf("Error (an answer holds a NUL character): nothing saved\n");
     return;
   }
-  if (std::strlen(file) >= sizeof file - 1) {
+  if (name.too_long) {
     std::printf("Error (file name too long)\n");
+    return;
+  }
+  if (header.too_long) {
+    std::printf("Error (an answer is too long): nothing saved\n");
     return;
   }
   std::string error;

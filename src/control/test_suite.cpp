@@ -34,12 +34,12 @@ int read_key() {
   return s == INPUT_OK ? static_cast<unsigned char>(word[0]) : 0;
 }
 
-// A typed file name that cannot name the file meant, said and refused: one cut to fit its
-// buffer (it would name another file), or one that holds a NUL character.
-bool refused_name(input_status s, const char* name, size_t size) {
-  if (s != INPUT_OK) {
+// A file name that cannot name the file meant, said and refused: one that holds a NUL character,
+// or one too long for its buffer (cut, it would name another file).
+bool refused_name(input_status s, const char* name) {
+  if (s == INPUT_BAD) {
     std::printf("\nNot a file name (it holds a NUL character): %s\n", name);
-  } else if (std::strlen(name) + 1 >= size) {
+  } else if (s == INPUT_LONG) {
     std::printf("\nFile name too long. \n");
   } else {
     return false;
@@ -89,15 +89,17 @@ class suite_reader {
     if (c != EOF) std::ungetc(c, f_);
     return !note_error();
   }
-  // The next line without its line end (at most LINE_KEEP characters of it); false at the end of
-  // the file or at a read error.
-  bool next(std::string* line) {
+  // The next line without its line end (at most LINE_KEEP characters of it; *cut tells whether
+  // it was longer); false at the end of the file or at a read error.
+  bool next(std::string* line, bool* cut) {
     line->clear();
+    *cut = false;
     bool any = false;
     for (int c = std::getc(f_); c != EOF; c = std::getc(f_)) {
       any = true;
       if (c == '\n') return true;
       if (line->size() < LINE_KEEP) line->push_back(static_cast<char>(c));
+      else *cut = true;
     }
     return !note_error() && any;
   }
@@ -151,21 +153,24 @@ void game_rec::test_suite(const char* file, const char* results, float seconds) 
   char suite_name[NAME_SIZE];
   char results_name[NAME_SIZE];
   bool interactive = false;
-  std::snprintf(suite_name, sizeof suite_name, "%s", file ? file : "");
-  std::snprintf(results_name, sizeof results_name, "%s", results ? results : "");
-  input_status suite_status = INPUT_OK;
-  input_status results_status = INPUT_OK;
+  // Names given on the command line are refused as typed ones are when they do not fit.
+  if (!file) file = "";
+  if (!results) results = "";
+  std::snprintf(suite_name, sizeof suite_name, "%s", file);
+  std::snprintf(results_name, sizeof results_name, "%s", results);
+  input_status suite_status = std::strlen(file) < sizeof suite_name ? INPUT_OK : INPUT_LONG;
+  input_status results_status = std::strlen(results) < sizeof results_name ? INPUT_OK : INPUT_LONG;
   if (seconds == 0.0f) {
     std::printf("\nEnter file name for test suite in EPD format: ");
     std::fflush(stdout);
-    suite_status = input_word(suite_name, sizeof suite_name);
+    suite_status = input_whole_word(suite_name, sizeof suite_name);
     if (suite_status == INPUT_EOF) {
       ts.test_mode = 0;
       return;
     }
     std::printf("\nEnter file name for test results: ");
     std::fflush(stdout);
-    results_status = input_word(results_name, sizeof results_name);
+    results_status = input_whole_word(results_name, sizeof results_name);
     if (results_status == INPUT_EOF) {
       ts.test_mode = 0;
       return;
@@ -191,8 +196,7 @@ void game_rec::test_suite(const char* file, const char* results, float seconds) 
     ts.test_mode = 0;
     return;
   }
-  if (refused_name(suite_status, suite_name, sizeof suite_name) ||
-      refused_name(results_status, results_name, sizeof results_name)) {
+  if (refused_name(suite_status, suite_name) || refused_name(results_status, results_name)) {
     ts.test_mode = 0;
     return;
   }
@@ -248,12 +252,18 @@ void game_rec::test_suite(const char* file, const char* results, float seconds) 
   for (int& t : totals.solve_times) t = -1;
   static epd_record rec;
   std::string line;
+  bool cut = false;
   bool quit = false;
 
-  while (!quit && suite.next(&line)) {
-    // A record is read as it stands: one cut at a NUL character would be another record.
+  while (!quit && suite.next(&line, &cut)) {
+    // A record is read as it stands: one cut at a NUL character, or where its line outgrew what
+    // is kept, would be another record.
     if (line.find('\0') != std::string::npos) {
       std::printf("\nSkipped a record that holds a NUL character\n");
+      continue;
+    }
+    if (cut) {
+      std::printf("\nSkipped a record too long to keep\n");
       continue;
     }
     const epd_status status = parse_epd_line(line.c_str(), &rec);

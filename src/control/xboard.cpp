@@ -76,6 +76,23 @@ bool read_word(char* out, size_t size) {
   return false;
 }
 
+// The rest of the line, whole, as the argument of the command being run: false, with the
+// command's error line, when it does not fit (cut, it would say what the user did not: blanks in
+// front of a host's name left no host); at the end of the input the run ends. A line that holds
+// a NUL character is kept as input_line shows it, a text no argument matches.
+bool read_rest(char* out, size_t size) {
+  const input_status s = input_whole_line(out, size);
+  if (s == INPUT_EOF) {
+    end_input();
+    return false;
+  }
+  if (s != INPUT_LONG) return true;
+  // The line is read to its end already: nothing more is dropped.
+  std::printf("Error (bad argument): %s\n", command);
+  flush_out();
+  return false;
+}
+
 void cmd_xboard() {
   xboard = 1;
   if constexpr (learning_form) {
@@ -127,12 +144,10 @@ bool offered_variant(const char* name) {
 // `variant NAME`, the first word of the rest of the line: a variant this form announces goes on
 // with the game as it stands (the variant is not recorded); any other is refused and the current
 // game is kept, so that a game of another variant is never played as normal chess.
+// The line is taken whole or not at all: cut, blanks in front of "normalxyz" left "normal".
 void cmd_variant() {
   char rest[REST_SIZE] = "";
-  if (input_line(rest, sizeof rest) == INPUT_EOF) {
-    end_input();
-    return;
-  }
+  if (!read_rest(rest, sizeof rest)) return;
   char name[REST_SIZE] = "";
   if (std::sscanf(rest, "%255s", name) != 1) {
     std::printf("Error (bad argument): %s\n", command);
@@ -287,11 +302,18 @@ void cmd_result() {
 }
 
 // `setboard`: a FEN from the rest of the line, its four position fields and, in the six-field
-// form, the half-move clock and the move number.
+// form, the half-move clock and the move number. The line is taken whole or not at all: cut, the
+// move number 100 behind enough blanks was 10 or 1.
 void cmd_setboard() {
   char line[6 * FEN_FIELD_SIZE] = "";
-  if (input_line(line, sizeof line) == INPUT_EOF && line[0] == '\0') {
+  const input_status s = input_whole_line(line, sizeof line);
+  if (s == INPUT_EOF) {
     end_input();
+    return;
+  }
+  if (s == INPUT_LONG) {
+    std::printf("Error (illegal position): the FEN is too long\n");
+    position_set_up(0);
     return;
   }
   char fields[6][FEN_FIELD_SIZE] = {};
@@ -424,14 +446,13 @@ void log_line(const char* head, const char* text) {
 
 void cmd_name() {
   char rest[REST_SIZE] = "";
-  input_line(rest, sizeof rest);
-  log_line("--> Opponent: ", rest);
+  if (read_rest(rest, sizeof rest)) log_line("--> Opponent: ", rest);
 }
 
 // `ics HOST`; the host "-" means a local opponent, to whom no draw goes through the server.
 void cmd_ics() {
   char rest[REST_SIZE] = "";
-  input_line(rest, sizeof rest);
+  if (!read_rest(rest, sizeof rest)) return;
   const char* host = rest;
   while (*host == ' ' || *host == '\t') host++;
   const bool local = host[0] == '\0' || (host[0] == '-' && (host[1] == '\0' || host[1] == ' ' ||

@@ -113,9 +113,16 @@ void read_numbers(const char* text, float* const* out, int n) {
   }
 }
 
+// True when text may have been cut by the input box it was typed in.
+bool fills_input_box(const char* text) {
+  return text && std::strlen(text) >= INPUT_BOX_LIMIT;
+}
+
 }  // namespace
 
 std::string apply_time_control(const char* text, game_rec& g) {
+  // Cut, "40 5" and blanks before an increment of 10 would give one of 1.
+  if (fills_input_box(text)) return "The time control was not changed: the text is too long";
   float moves = -1, base = -1, increment = -1;
   float* const numbers[] = {&moves, &base, &increment};
   read_numbers(text ? text : "", numbers, 3);
@@ -166,6 +173,11 @@ void start_new_game(game_rec& g) {
 }
 
 int set_up_game(game_rec& g, const char* text, const char** why) {
+  // Cut, a move number 100 behind enough blanks would be 10 or 1.
+  if (fills_input_box(text)) {
+    if (why) *why = "the text is too long";
+    return 0;
+  }
   const setup_fields f = split_setup(text);
   if (!g.setboard(f.board.c_str(), f.side, f.castling.c_str(), f.en_passant.c_str(),
                   f.half_move_clock.c_str(), f.move_number.c_str(), why))

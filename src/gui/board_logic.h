@@ -46,8 +46,14 @@ std::string window_title(title_kind kind, int wtm, const char* lastmove, const c
 // The title that fits the game after a move: game over, check (unless autoplay), or normal.
 std::string title_after_move(const game_rec& g, int autoplay);
 
+// The toolkit's input box keeps at most this many characters of what is typed or pasted (its
+// default maximum size) and drops the rest without a word. A text that reaches it, counted in
+// bytes (a character is one byte or more), may have been cut, so the dialogues refuse it whole.
+enum { INPUT_BOX_LIMIT = 32767 };
+
 // The generic time control typed as "moves base increment" (base in minutes): each number that
-// is given and in range replaces the game's own; returns the message that shows the result.
+// is given and in range replaces the game's own; returns the message that shows the result. A
+// text of INPUT_BOX_LIMIT bytes or more changes nothing and is said to be too long.
 std::string apply_time_control(const char* text, game_rec& g);
 
 // The fields of a typed set-up text; a missing side is 'w', missing castling and en-passant
@@ -69,7 +75,8 @@ setup_fields split_setup(const char* text);
 void start_new_game(game_rec& g);
 
 // Setup Board: sets the game up from the typed text; 1 when accepted. A refusal prints nothing,
-// leaves the game as it was and gives its reason in *why.
+// leaves the game as it was and gives its reason in *why; a text of INPUT_BOX_LIMIT bytes or
+// more is refused as too long.
 int set_up_game(game_rec& g, const char* text, const char** why);
 
 // Names in g.lastmove the move that led to the current position, after moves were taken back;

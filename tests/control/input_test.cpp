@@ -50,7 +50,7 @@ TEST(input, a_whole_word_that_does_not_fit_is_refused) {
   char w[60];
   ASSERT_EQ(input_whole_word(w, sizeof w), INPUT_OK);
   EXPECT_EQ(std::string(w), std::string(59, 'x'));
-  EXPECT_EQ(input_whole_word(w, sizeof w), INPUT_BAD);
+  EXPECT_EQ(input_whole_word(w, sizeof w), INPUT_LONG);
   EXPECT_EQ(word(), "next");
   EXPECT_EQ(input_whole_word(w, sizeof w), INPUT_EOF);
 }
@@ -60,7 +60,7 @@ TEST(input, a_whole_line_that_does_not_fit_is_refused) {
   char line[256];
   ASSERT_EQ(input_whole_line(line, sizeof line), INPUT_OK);
   EXPECT_EQ(std::string(line), std::string(255, 'a'));
-  EXPECT_EQ(input_whole_line(line, sizeof line), INPUT_BAD);
+  EXPECT_EQ(input_whole_line(line, sizeof line), INPUT_LONG);
   EXPECT_EQ(word(), "next");
 }
 
@@ -215,7 +215,7 @@ TEST(input, a_word_of_the_line_is_read_whole_or_refused) {
       {" " + digits + "\n", INPUT_OK, digits},
       {"\nnext\n", INPUT_BAD, ""},
       {" \t\r\nnext\n", INPUT_BAD, ""},
-      {" " + std::string(100, '8') + "\n", INPUT_BAD, ""},
+      {" " + std::string(100, '8') + "\n", INPUT_LONG, ""},
       {"  ", INPUT_EOF, ""},
   };
   for (const line_word_case& c : cases) {

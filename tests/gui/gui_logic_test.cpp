@@ -656,6 +656,38 @@ TEST_F(logic, set_up_takes_the_fen_counters) {
   EXPECT_NE(text.find("\n\n80. Qg2 1/2-1/2 {50 moves}\n"), std::string::npos) << text;
 }
 
+// The input box keeps INPUT_BOX_LIMIT characters of a paste and drops the rest: a text that
+// reaches the limit may have been cut (a move number 100 behind blanks to 10 or 1, an increment
+// of 10 to 1), so both dialogues refuse it whole and change nothing; one a byte shorter is taken.
+TEST_F(logic, dialogue_texts_the_input_box_may_have_cut_are_refused) {
+  auto padded = [](const std::string& head, const std::string& tail, size_t size) {
+    return head + std::string(size - head.size() - tail.size(), ' ') + tail;
+  };
+  const std::string fen = "7k/8/8/8/8/8/8/K7 w - - 0";
+  play("e4");
+  const uint64_t key = game.pos.hcode;
+  for (size_t size : {size_t(INPUT_BOX_LIMIT), size_t(INPUT_BOX_LIMIT) + 1}) {
+    SCOPED_TRACE(size);
+    const char* why = "";
+    EXPECT_EQ(set_up_game(game, padded(fen, " 100", size).c_str(), &why), 0);
+    EXPECT_STREQ(why, "the text is too long");
+    EXPECT_EQ(game.pos.hcode, key);
+    game.mttc = 3;
+    game.base = 120;
+    game.inc = 7;
+    EXPECT_EQ(apply_time_control(padded("40 5", " 10", size).c_str(), game),
+              "The time control was not changed: the text is too long");
+    EXPECT_EQ(game.mttc, 3);
+    EXPECT_FLOAT_EQ(game.base, 120);
+    EXPECT_FLOAT_EQ(game.inc, 7);
+  }
+  const char* why = "";
+  ASSERT_EQ(set_up_game(game, padded(fen, " 100", INPUT_BOX_LIMIT - 1).c_str(), &why), 1) << why;
+  EXPECT_EQ(game.half_move, 199);  // White to move at move 100
+  EXPECT_EQ(apply_time_control(padded("40 5", " 10", INPUT_BOX_LIMIT - 1).c_str(), game),
+            "New time control is 40 moves in 5.0 minutes with an extra 10 seconds per move");
+}
+
 // A game that has not ended carries no result: New Game, Setup Board, Undo and a game that goes
 // on all leave the result of the finished game behind, and a saved game then holds none.
 TEST_F(logic, no_result_outlives_the_game_it_ended) {

@@ -85,6 +85,29 @@ TEST(epd_line, keeps_the_counters_of_a_six_field_fen) {
   }
 }
 
+// A counter too long to keep whole refuses the record: cut, the move number 100 written with
+// leading zeros would be 0. One that fits is kept as written.
+TEST(epd_line, a_counter_too_long_to_keep_refuses_the_record) {
+  const std::string zeros(EPD_COUNTER_SIZE - 4, '0');
+  struct long_counter_case {
+    std::string line;
+    epd_status status;
+  };
+  const long_counter_case cases[] = {
+      {"7k/8/8/8/8/8/8/K7 w - - 0 " + zeros + "100 bm Ka2;", EPD_RECORD},
+      {"7k/8/8/8/8/8/8/K7 w - - 0 0" + zeros + "100 bm Ka2;", EPD_BAD},
+      {"7k/8/8/8/8/8/8/K7 w - - 0" + zeros + "001 100 bm Ka2;", EPD_BAD},
+  };
+  for (const long_counter_case& c : cases) {
+    SCOPED_TRACE(c.line);
+    epd_record r;
+    EXPECT_EQ(parse_epd_line(c.line.c_str(), &r), c.status);
+  }
+  epd_record r;
+  ASSERT_EQ(parse_epd_line(cases[0].line.c_str(), &r), EPD_RECORD);
+  EXPECT_EQ(std::string(r.move_number), zeros + "100");
+}
+
 TEST(epd_line, every_field_is_bounded) {
   std::string line(5000, 'p');
   line += " w " + std::string(3000, 'K') + " " + std::string(3000, '-') + " bm";

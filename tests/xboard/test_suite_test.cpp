@@ -46,6 +46,17 @@ TEST(test_suite, a_record_holding_a_nul_is_skipped) {
   EXPECT_NE(out.find("Right = 1/1 "), std::string::npos) << out;
 }
 
+// A record longer than the runner keeps of a line is skipped whole with a message, not cut to
+// another record: here the cut would drop the mate from the best moves, leaving Rb1 alone.
+TEST(test_suite, a_record_too_long_to_keep_is_skipped) {
+  temp_dir dir;
+  dir.write("long.epd", "6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Rb1" + std::string(70000, ' ') +
+                            " Ra8#; id \"long\";\n" + MATE_IN_ONE);
+  const std::string out = run_suite(dir, "long.epd", "long.ans", "0.5");
+  EXPECT_NE(out.find("\nSkipped a record too long to keep\n"), std::string::npos) << out.substr(0, 2000);
+  EXPECT_NE(out.find("Right = 1/1 "), std::string::npos) << out.substr(0, 2000);
+}
+
 // A name too long for the runner's buffer is refused, never cut to the name of another file:
 // here the cut name would be r.ans in the suite's folder.
 TEST(test_suite, a_name_too_long_is_refused_not_cut) {
@@ -58,6 +69,19 @@ TEST(test_suite, a_name_too_long_is_refused_not_cut) {
   const std::string out = run_suite(dir, "one.epd", results + "junk", "0.5");
   EXPECT_NE(out.find("\nFile name too long. \n"), std::string::npos) << out.substr(0, 200);
   EXPECT_FALSE(std::ifstream(dir.file("r.ans")).good());
+}
+
+// The longest name the buffer keeps is taken as it stands.
+TEST(test_suite, the_longest_name_that_fits_is_taken) {
+  temp_dir dir;
+  dir.write("one.epd", MATE_IN_ONE);
+  std::string results;
+  while (results.size() + 5 < 4095) results += "./";
+  results += "r.ans";
+  ASSERT_EQ(results.size(), 4095u);
+  const std::string out = run_suite(dir, "one.epd", results, "0.5");
+  EXPECT_EQ(out.find("File name too long"), std::string::npos) << out.substr(0, 200);
+  EXPECT_NE(dir.read("r.ans").find(" Smove: "), std::string::npos) << out.substr(0, 200);
 }
 
 TEST(test_suite, files_that_cannot_be_used) {
