@@ -475,8 +475,13 @@ void cmd_rating() {
 void cmd_option() {
   char rest[REST_SIZE] = "";
   // A line that holds a NUL character, or one too long to keep whole, sets nothing: cut, a value
-  // of 300 zeros and a 70 would be 0.
-  if (input_whole_line(rest, sizeof rest) != INPUT_OK) return;
+  // of 300 zeros and a 70 would be 0. One too long is refused as any argument too long.
+  const input_status s = input_whole_line(rest, sizeof rest);
+  if (s == INPUT_LONG) {
+    std::printf("Error (bad argument): %s\n", command);
+    flush_out();
+  }
+  if (s != INPUT_OK) return;
   int skill = 0;
   if (parse_strength_option(rest, &skill)) game.skill = skill;
 }

@@ -199,6 +199,7 @@ TEST_F(xboard_words, option_names_follow_blanks_or_tabs) {
   struct option_case {
     std::string line;
     int skill;
+    std::string reply = "";
   };
   const option_case cases[] = {
       {"option\tPlaying Strength=40", 40},
@@ -206,11 +207,12 @@ TEST_F(xboard_words, option_names_follow_blanks_or_tabs) {
       {"option \t Playing Strength=20", 20},
       {"option Playing Strength=50\0"s, 20},
       {"option Playing Strength=60", 60},
-      {"option Playing Strength=" + std::string(300, '0') + "70", 60},
+      {"option Playing Strength=" + std::string(300, '0') + "70", 60,
+       "Error (bad argument): option\n"},
   };
   for (const option_case& c : cases) {
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(said(c.line), "");
+    EXPECT_EQ(said(c.line), c.reply);
     EXPECT_EQ(strength(), c.skill);
   }
 }

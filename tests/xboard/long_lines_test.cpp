@@ -51,6 +51,9 @@ std::vector<rest_case> rest_cases() {
       {"name " + std::string(300, 'N'), "Error (bad argument): name\n"},
       {"name " + std::string(200, 'N'), ""},
       {"setvalue " + std::string(300, 'P') + " 100", "Error (bad argument): setvalue\n"},
+      // Cut, a strength of 300 zeros and a 5 was no strength at all, and said nothing.
+      {"option Playing Strength=" + std::string(300, '0') + "5", "Error (bad argument): option\n"},
+      {"option Playing Strength=" + std::string(200, '0') + "5", ""},
   };
 }
 
