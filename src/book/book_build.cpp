@@ -10,7 +10,9 @@
 #include "board/move_letters.h"
 #include "book/book_dialogue.h"
 #include "control/control.h"
-#include "control/files.h"
+#include "control/file_opening.h"
+#include "control/scratch_files.h"
+#include "control/whole_file_writer.h"
 
 namespace fs = std::filesystem;
 

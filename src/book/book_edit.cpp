@@ -8,9 +8,10 @@
 
 #include "book/book_choice.h"
 #include "book/book_dialogue.h"
-#include "control/files.h"
+#include "control/file_opening.h"
 #include "control/game_rec.h"
 #include "control/settings.h"
+#include "control/whole_file_writer.h"
 
 namespace {
 

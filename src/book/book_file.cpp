@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "control/files.h"
+#include "control/file_opening.h"
 #include "control/settings.h"
 
 #ifndef _WIN32

@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "board/form.h"
-#include "control/files.h"
+#include "control/file_opening.h"
 #include "control/settings.h"
 
 std::ofstream logfile;

@@ -9,11 +9,12 @@
 #include <sstream>
 #include <string>
 
-#include "control/files.h"
+#include "control/file_names.h"
 #include "control/game_rec.h"
 #include "control/message_line.h"
 #include "control/numbers.h"
 #include "control/settings.h"
+#include "control/settings_files.h"
 #include "eval/eval.h"
 #include "search/hash.h"
 #include "search/tb_probe.h"

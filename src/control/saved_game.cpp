@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "control/files.h"
 #include "control/game_rec.h"
 #include "control/input.h"
+#include "control/whole_file_writer.h"
 
 namespace {
 

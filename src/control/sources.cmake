@@ -2,7 +2,8 @@ list(APPEND CORE_SOURCES
   src/control/commands.cpp
   src/control/display.cpp
   src/control/epd.cpp
-  src/control/files.cpp
+  src/control/file_names.cpp
+  src/control/file_opening.cpp
   src/control/game_rec.cpp
   src/control/input.cpp
   src/control/logs.cpp
@@ -11,10 +12,13 @@ list(APPEND CORE_SOURCES
   src/control/params.cpp
   src/control/play_move.cpp
   src/control/saved_game.cpp
+  src/control/scratch_files.cpp
   src/control/settings.cpp
+  src/control/settings_files.cpp
   src/control/setboard.cpp
   src/control/start_up.cpp
   src/control/test_suite.cpp
+  src/control/whole_file_writer.cpp
   src/control/xboard.cpp
   src/control/xboard_args.cpp
 )

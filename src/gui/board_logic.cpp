@@ -8,7 +8,7 @@
 
 #include "book/book.h"
 #include "control/control.h"
-#include "control/files.h"
+#include "control/file_names.h"
 #include "control/game_rec.h"
 #include "control/numbers.h"
 #include "control/settings.h"

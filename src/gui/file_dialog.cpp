@@ -23,7 +23,7 @@
 #include <FL/fl_ask.H>
 #include <FL/fl_utf8.h>
 
-#include "control/files.h"
+#include "control/file_names.h"
 #include "gui/board_logic.h"
 
 namespace {

@@ -9,8 +9,9 @@
 
 #include "board/form.h"
 #include "control/control.h"
-#include "control/files.h"
+#include "control/file_opening.h"
 #include "control/game_rec.h"
+#include "control/whole_file_writer.h"
 #include "control/xboard.h"
 
 namespace {

@@ -14,10 +14,11 @@
 #include <string>
 
 #include "board/position.h"
-#include "control/files.h"
 #include "control/message_line.h"
 #include "control/numbers.h"
 #include "control/settings.h"
+#include "control/settings_files.h"
+#include "control/whole_file_writer.h"
 #include "eval/eval.h"
 #include "learn/weights.h"
 

@@ -1,4 +1,6 @@
-#include "control/files.h"
+#include "control/scratch_files.h"
+#include "control/settings_files.h"
+#include "control/whole_file_writer.h"
 
 #include <signal.h>
 #include <stdlib.h>

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "control/control.h"
-#include "control/files.h"
+#include "control/settings_files.h"
 #include "odd_streams.h"
 #include "control/settings.h"
 #include "eval/eval.h"

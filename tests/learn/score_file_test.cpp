@@ -19,9 +19,10 @@
 
 #include <gtest/gtest.h>
 
-#include "control/files.h"
 #include "control/odd_streams.h"
 #include "control/settings.h"
+#include "control/settings_files.h"
+#include "control/whole_file_writer.h"
 #include "eval/eval.h"
 #include "learn/learn_fixture.h"
 #include "learn/score_file.h"
