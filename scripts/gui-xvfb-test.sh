@@ -7,7 +7,8 @@
 # Board and Undo while pondering, the exported text, Escape, Hint, Autoplay and its stop, the
 # Search Output window (the search's lines without a log file) and the licence window, a
 # test-suite run without a window, and Quit with status 0; nothing may reach standard output once
-# the window is up.
+# the window is up. Also the window's own clock when search.par or the command line ask for
+# xboard mode.
 #   scripts/gui-xvfb-test.sh [path/to/corvane-gui]
 # Works with the Release and the sanitizer build (scripts/gui-lsan.supp names the font library's
 # cache). Needs Xvfb, xdotool, ImageMagick (import, convert, compare), and g++ with fltk-config
@@ -639,12 +640,35 @@ wait "$gui_pid"; status=$?
 check "Quit ends with status 0" test "$status" = 0
 check "nothing on standard output" test ! -s "$work/stdout"
 
-# ---- the engine's command-line words do not reach the toolkit ------------------------------
-start_gui hash 16 setvalue PAWN_VALUE 100 || true
+# ---- xboard mode is left aside: the window keeps its own clock ----------------------------
+# Asked for by XBOARD 1 in search.par (which corvane-learn shares) or by the word xb, xboard mode
+# would leave the engine a clock that only an interface refills. The window says it leaves the mode
+# aside, and one second a move gives the engine's first search a target of 100 centiseconds in the
+# log. The last start also gives the engine's other command-line words, which must not reach the
+# toolkit.
+keeps_its_own_clock() {  # keeps_its_own_clock <what asked for xboard mode>
+  check "the window says it leaves xboard mode asked for by $1 aside" \
+    grep -q "^xboard mode ($1) is for corvane-learn" "$work/stdout"
+  key t; xdotool key Down Return; sleep 0.3   # one second a move
+  drag "$(sx 4)" "$(sy 1)" "$(sx 4)" "$(sy 3)"
+  check "the engine answers e4" wait_for 60 replied
+  local log=$work/bin/run_001.log target
+  wait_for 60 grep -q '^Target search time: ' "$log" || { fail "no search time in the log"; return; }
+  target=$(grep -m1 '^Target search time: ' "$log")
+  check "the engine's target is its second a move ($target)" \
+    test "${target#Target search time: 100, }" != "$target"
+  point; xdotool key q
+  wait_for 60 bash -c "! kill -0 $gui_pid 2>/dev/null"
+  wait "$gui_pid"; check "Quit ends with status 0" test "$?" = 0
+}
+rm -f "$work/bin"/run_*.log
+printf 'XBOARD 1\nLOG 1\n' >"$work/run/search.par"
+start_gui && keeps_its_own_clock "XBOARD in search.par"
+rm -f "$work/bin"/run_*.log
+printf 'LOG 1\n' >"$work/run/search.par"
+start_gui xb hash 16 setvalue PAWN_VALUE 100 || true
 check "engine words on the command line are accepted" running
-point; xdotool key q
-wait_for 60 bash -c "! kill -0 $gui_pid 2>/dev/null"
-wait "$gui_pid"; check "Quit after engine words ends with status 0" test "$?" = 0
+running && keeps_its_own_clock "the argument xb"
 
 if ((failures)); then
   echo "gui test: $failures check(s) failed"
