@@ -7,8 +7,8 @@
 # Board and Undo while pondering, the exported text, Escape, Hint, Autoplay and its stop, the
 # Search Output window (the search's lines without a log file) and the licence window, a
 # test-suite run without a window, and Quit with status 0; nothing may reach standard output once
-# the window is up. Also the window's own clock when search.par or the command line ask for
-# xboard mode.
+# the window is up. Also the players after Undo, and the window's own clock when search.par or
+# the command line ask for xboard mode.
 #   scripts/gui-xvfb-test.sh [path/to/corvane-gui]
 # Works with the Release and the sanitizer build (scripts/gui-lsan.supp names the font library's
 # cache). Needs Xvfb, xdotool, ImageMagick (import, convert, compare), and g++ with fltk-config
@@ -617,6 +617,24 @@ sleep 2.5
 settled
 check "no engine move after Stop Autoplay" title_is "$stopped"
 check "no pondering after Autoplay" bash -c "! xdotool getwindowname $W | grep -q Pondering"
+
+# Undo after Switch Sides: the human goes on playing Black (pondering is off since Autoplay).
+menu_item 1
+wait_for 60 title_is "Corvane" || fail "no new game before Switch Sides"
+key s
+check "Switch Sides: the engine plays White" \
+  wait_for 60 title_matches '^Corvane -Black-to-Move- Last Move: [^ ,]+$'
+first=$(title)
+drag "$(sx 4)" "$(sy 6)" "$(sx 4)" "$(sy 4)"   # e7-e5
+answered_e5() { [ "$(title)" != "$first" ] && title_matches '^Corvane -Black-to-Move- Last Move: [^ ,]+(, Check!)?$'; }
+check "... and answers e5" wait_for 60 answered_e5
+key u
+check "Undo gives Black the move again" wait_for 60 title_is "Corvane -Black-to-Move-"
+rm -f "$work/bin/game.pgn"
+menu_item 4; accept_default
+check "the export after Undo names the engine White" \
+  wait_for 60 grep -qx '\[White: Corvane \]' "$work/bin/game.pgn"
+check "... and the human Black" grep -qx '\[Black: Human \]' "$work/bin/game.pgn"
 
 xdotool mousemove --window "$W" 30 540; xdotool key p
 check "Show Thinking opens the Search Output window" wait_for 60 visible_named '^Search Output$'

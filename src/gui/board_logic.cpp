@@ -196,6 +196,17 @@ int undo_count(const game_rec& g) {
   return played < 0 ? 0 : played < 2 ? played : 2;
 }
 
+int undo_moves(game_rec& g) {
+  // takeback, shared with the console and the interfaces, chooses the human's side by the
+  // half-moves it takes back (one of Black's gives the human White). The window's Undo takes the
+  // engine's reply back with the human's move, and the human plays on with its own side.
+  const int human = g.p_side;
+  const int n = takeback(undo_count(g));
+  g.p_side = human;
+  name_last_move(g);
+  return n;
+}
+
 move choose_hint(game_rec& g) {
   if ((g.ts.pondering || g.ts.ponder_done) && legal_move(g.pos, g.ts.ponder_move))
     return g.ts.ponder_move;

@@ -82,6 +82,12 @@ void toggle_book(game_rec& g);
 
 // Half-moves that Undo takes back: the last two, or fewer when fewer were played.
 int undo_count(const game_rec& g);
+// Undo: takes back undo_count(g) half-moves, the human's last move and the engine's reply, and
+// names the move that led to the position now on the board. The human goes on playing the side
+// it played: the exported names, the side a saved game records and the side the engine takes
+// stay as they were. Returns the half-moves taken back. g is the global game, which takeback
+// replays.
+int undo_moves(game_rec& g);
 
 // The hint for the side to move: the move being pondered or pondered last, else the book's
 // move (when the book is on), else the reply the last search expected; only a legal move of the

@@ -514,6 +514,46 @@ TEST_F(logic, undo_takes_back_at_most_what_was_played) {
   EXPECT_EQ(undo_count(game), 1);
 }
 
+// Undo takes the engine's reply back with the human's move, and the human plays on with the side
+// it played: the exported names and the side a saved game records stay, whatever number of
+// half-moves went back. (The human's side is set as the window sets it once the engine has moved.)
+TEST_F(logic, undo_keeps_the_side_the_human_plays) {
+  const std::string human_white = "[White: Human ]\n[Black: Corvane ]\n";
+  const std::string human_black = "[White: Corvane ]\n[Black: Human ]\n";
+  struct row {
+    const char* what;
+    int human;
+    std::vector<const char*> moves;
+    int taken;
+    int side_to_move;
+    const char* lastmove;
+  } rows[] = {
+      {"Switch Sides, then two moves each", BLACK, {"e4", "e5", "Nf3", "Nc6", "Nc3"}, 2, BLACK, "Nf3"},
+      {"Switch Sides, the engine's first move alone", BLACK, {"e4"}, 1, WHITE, ""},
+      {"the human plays White", WHITE, {"e4", "e5", "Nf3", "Nc6"}, 2, WHITE, "e5"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    start_new_game(game);
+    game.book = 0;
+    for (const char* m : r.moves) play(m);
+    game.p_side = r.human;
+    const std::string names = r.human == WHITE ? human_white : human_black;
+    ASSERT_NE(export_text(game).find(names), std::string::npos);
+
+    EXPECT_EQ(undo_moves(game), r.taken);
+    EXPECT_EQ(game.p_side, r.human);
+    EXPECT_EQ(game.pos.wtm, r.side_to_move);
+    EXPECT_STREQ(game.lastmove, r.lastmove);
+    EXPECT_NE(export_text(game).find(names), std::string::npos) << export_text(game);
+    const std::vector<uint8_t> saved = encode_saved_game(game);
+    start_new_game(game);
+    std::string error;
+    ASSERT_EQ(load_saved_game(saved.data(), saved.size(), &error), 1) << error;
+    EXPECT_EQ(game.p_side, r.human) << "the side the saved game records";
+  }
+}
+
 TEST_F(logic, hint_is_a_legal_move_of_this_position_or_none) {
   EXPECT_FALSE(choose_hint(game));
   // Left over from another position: not offered.
