@@ -7,8 +7,9 @@
 # Board and Undo while pondering, the exported text, Escape, Hint, Autoplay and its stop, the
 # Search Output window (the search's lines without a log file) and the licence window, a
 # test-suite run without a window, and Quit with status 0; nothing may reach standard output once
-# the window is up. Also the players after Undo, and the window's own clock when search.par or
-# the command line ask for xboard mode.
+# the window is up. Also the titles of an ended game after Load Game, Setup Board and Undo, the
+# players after Undo, and the window's own clock when search.par or the command line ask for
+# xboard mode.
 #   scripts/gui-xvfb-test.sh [path/to/corvane-gui]
 # Works with the Release and the sanitizer build (scripts/gui-lsan.supp names the font library's
 # cache). Needs Xvfb, xdotool, ImageMagick (import, convert, compare), and g++ with fltk-config
@@ -497,6 +498,22 @@ check "a refused set-up shows an alert" wait_for 60 other_dialog_shown "$asked"
 xdotool key Return; wait_for 60 no_dialog
 settled
 check "a refused set-up keeps the game" title_is "Corvane -- Last Move Ra8#, Game Over: 1-0 {White Mates}"
+# The mated game saved, a new game, and the mated game loaded: the title says the game is over.
+rm -f "$work/bin/game.sgf"
+menu_item 2; accept_default
+wait_for 60 test -s "$work/bin/game.sgf" || fail "the mated game was not saved"
+menu_item 1
+wait_for 60 title_is "Corvane" || fail "no new game before loading the mated game"
+menu_item 3; accept_default
+check "a loaded mated game gives the game-over title" \
+  wait_for 60 title_is "Corvane -- Last Move Ra8#, Game Over: 1-0 {White Mates}"
+# A set-up stalemate is over at once; Move For Me finds no move, and Undo nothing to take back.
+menu_item 10; answer "7k/5Q2/6K1/8/8/8/8/8 b - -"
+stalemate="Corvane -- Game Over: 1/2-1/2 {Stalemate}"
+check "a set-up stalemate gives the game-over title" wait_for 60 title_is "$stalemate"
+key m; key u
+settled
+check "... which Move For Me and Undo leave" title_is "$stalemate"
 
 # ---- Move Now with a 180-second preset --------------------------------------------------
 menu_item 1

@@ -97,6 +97,10 @@ std::string title_after_move(const game_rec& g, int autoplay) {
   return window_title(TITLE_NORMAL, p.wtm, g.lastmove, g.result_text);
 }
 
+std::string game_title(const game_rec& g, title_kind kind) {
+  return window_title(g.game_over ? TITLE_GAME_OVER : kind, g.pos.wtm, g.lastmove, g.result_text);
+}
+
 namespace {
 
 // Reads the decimal numbers that stand at the start of text, separated by white space, into
@@ -172,7 +176,13 @@ int set_up_game(game_rec& g, const char* text, const char** why) {
     return 0;
   g.lastmove[0] = 0;
   g.pos.allmoves(&g.movelist, &g.ts);
+  end_game_without_moves(g);
   return 1;
+}
+
+int end_game_without_moves(game_rec& g) {
+  if (!g.game_over) announce_no_move(g.pos);
+  return g.game_over;
 }
 
 void name_last_move(game_rec& g) {
@@ -204,6 +214,7 @@ int undo_moves(game_rec& g) {
   const int n = takeback(undo_count(g));
   g.p_side = human;
   name_last_move(g);
+  end_game_without_moves(g);
   return n;
 }
 

@@ -45,6 +45,10 @@ enum title_kind {
 std::string window_title(title_kind kind, int wtm, const char* lastmove, const char* result_text);
 // The title that fits the game after a move: game over, check (unless autoplay), or normal.
 std::string title_after_move(const game_rec& g, int autoplay);
+// The title of kind for the game g, except that an ended game shows its game-over title whatever
+// the kind: so every command that leaves an ended game on the board (Load Game, Undo, Setup
+// Board) says that it is over, as the move into it did.
+std::string game_title(const game_rec& g, title_kind kind);
 
 // The generic time control typed as "moves base increment" (base in minutes): each number that
 // is given and in range replaces the game's own; returns the message that shows the result.
@@ -69,8 +73,15 @@ setup_fields split_setup(const char* text);
 void start_new_game(game_rec& g);
 
 // Setup Board: sets the game up from the typed text; 1 when accepted. A refusal prints nothing,
-// leaves the game as it was and gives its reason in *why.
+// leaves the game as it was and gives its reason in *why. A position that is mate or stalemate
+// ends the game at once.
 int set_up_game(game_rec& g, const char* text, const char** why);
+
+// Ends the game when its side to move has no legal move (a set-up or loaded position that is
+// mate or stalemate) with the result that a move into that position records; a game that is over
+// already keeps its result. 1 when the game is over now. g is the global game, whose end the move
+// maker records.
+int end_game_without_moves(game_rec& g);
 
 // Names in g.lastmove the move that led to the current position, after moves were taken back;
 // empty when none was played since the set-up.
