@@ -7,7 +7,9 @@
 # Board and Undo while pondering, the exported text, Escape, Hint, Autoplay and its stop, the
 # Search Output window (the search's lines without a log file) and the licence window, a
 # test-suite run without a window, and Quit with status 0; nothing may reach standard output once
-# the window is up.
+# the window is up. Also the titles of an ended game after Load Game, Setup Board and Undo, the
+# players after Undo, and the window's own clock when search.par or the command line ask for
+# xboard mode.
 #   scripts/gui-xvfb-test.sh [path/to/corvane-gui]
 # Works with the Release and the sanitizer build (scripts/gui-lsan.supp names the font library's
 # cache). Needs Xvfb, xdotool, ImageMagick (import, convert, compare), and g++ with fltk-config
@@ -496,6 +498,22 @@ check "a refused set-up shows an alert" wait_for 60 other_dialog_shown "$asked"
 xdotool key Return; wait_for 60 no_dialog
 settled
 check "a refused set-up keeps the game" title_is "Corvane -- Last Move Ra8#, Game Over: 1-0 {White Mates}"
+# The mated game saved, a new game, and the mated game loaded: the title says the game is over.
+rm -f "$work/bin/game.sgf"
+menu_item 2; accept_default
+wait_for 60 test -s "$work/bin/game.sgf" || fail "the mated game was not saved"
+menu_item 1
+wait_for 60 title_is "Corvane" || fail "no new game before loading the mated game"
+menu_item 3; accept_default
+check "a loaded mated game gives the game-over title" \
+  wait_for 60 title_is "Corvane -- Last Move Ra8#, Game Over: 1-0 {White Mates}"
+# A set-up stalemate is over at once; Move For Me finds no move, and Undo nothing to take back.
+menu_item 10; answer "7k/5Q2/6K1/8/8/8/8/8 b - -"
+stalemate="Corvane -- Game Over: 1/2-1/2 {Stalemate}"
+check "a set-up stalemate gives the game-over title" wait_for 60 title_is "$stalemate"
+key m; key u
+settled
+check "... which Move For Me and Undo leave" title_is "$stalemate"
 
 # ---- Move Now with a 180-second preset --------------------------------------------------
 menu_item 1
@@ -617,6 +635,24 @@ settled
 check "no engine move after Stop Autoplay" title_is "$stopped"
 check "no pondering after Autoplay" bash -c "! xdotool getwindowname $W | grep -q Pondering"
 
+# Undo after Switch Sides: the human goes on playing Black (pondering is off since Autoplay).
+menu_item 1
+wait_for 60 title_is "Corvane" || fail "no new game before Switch Sides"
+key s
+check "Switch Sides: the engine plays White" \
+  wait_for 60 title_matches '^Corvane -Black-to-Move- Last Move: [^ ,]+$'
+first=$(title)
+drag "$(sx 4)" "$(sy 6)" "$(sx 4)" "$(sy 4)"   # e7-e5
+answered_e5() { [ "$(title)" != "$first" ] && title_matches '^Corvane -Black-to-Move- Last Move: [^ ,]+(, Check!)?$'; }
+check "... and answers e5" wait_for 60 answered_e5
+key u
+check "Undo gives Black the move again" wait_for 60 title_is "Corvane -Black-to-Move-"
+rm -f "$work/bin/game.pgn"
+menu_item 4; accept_default
+check "the export after Undo names the engine White" \
+  wait_for 60 grep -qx '\[White: Corvane \]' "$work/bin/game.pgn"
+check "... and the human Black" grep -qx '\[Black: Human \]' "$work/bin/game.pgn"
+
 xdotool mousemove --window "$W" 30 540; xdotool key p
 check "Show Thinking opens the Search Output window" wait_for 60 visible_named '^Search Output$'
 # With no log file (LOG 0), the window shows the search's lines all the same.
@@ -639,12 +675,35 @@ wait "$gui_pid"; status=$?
 check "Quit ends with status 0" test "$status" = 0
 check "nothing on standard output" test ! -s "$work/stdout"
 
-# ---- the engine's command-line words do not reach the toolkit ------------------------------
-start_gui hash 16 setvalue PAWN_VALUE 100 || true
+# ---- xboard mode is left aside: the window keeps its own clock ----------------------------
+# Asked for by XBOARD 1 in search.par (which corvane-learn shares) or by the word xb, xboard mode
+# would leave the engine a clock that only an interface refills. The window says it leaves the mode
+# aside, and one second a move gives the engine's first search a target of 100 centiseconds in the
+# log. The last start also gives the engine's other command-line words, which must not reach the
+# toolkit.
+keeps_its_own_clock() {  # keeps_its_own_clock <what asked for xboard mode>
+  check "the window says it leaves xboard mode asked for by $1 aside" \
+    grep -q "^xboard mode ($1) is for corvane-learn" "$work/stdout"
+  key t; xdotool key Down Return; sleep 0.3   # one second a move
+  drag "$(sx 4)" "$(sy 1)" "$(sx 4)" "$(sy 3)"
+  check "the engine answers e4" wait_for 60 replied
+  local log=$work/bin/run_001.log target
+  wait_for 60 grep -q '^Target search time: ' "$log" || { fail "no search time in the log"; return; }
+  target=$(grep -m1 '^Target search time: ' "$log")
+  check "the engine's target is its second a move ($target)" \
+    test "${target#Target search time: 100, }" != "$target"
+  point; xdotool key q
+  wait_for 60 bash -c "! kill -0 $gui_pid 2>/dev/null"
+  wait "$gui_pid"; check "Quit ends with status 0" test "$?" = 0
+}
+rm -f "$work/bin"/run_*.log
+printf 'XBOARD 1\nLOG 1\n' >"$work/run/search.par"
+start_gui && keeps_its_own_clock "XBOARD in search.par"
+rm -f "$work/bin"/run_*.log
+printf 'LOG 1\n' >"$work/run/search.par"
+start_gui xb hash 16 setvalue PAWN_VALUE 100 || true
 check "engine words on the command line are accepted" running
-point; xdotool key q
-wait_for 60 bash -c "! kill -0 $gui_pid 2>/dev/null"
-wait "$gui_pid"; check "Quit after engine words ends with status 0" test "$?" = 0
+running && keeps_its_own_clock "the argument xb"
 
 if ((failures)); then
   echo "gui test: $failures check(s) failed"

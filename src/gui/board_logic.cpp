@@ -97,6 +97,10 @@ std::string title_after_move(const game_rec& g, int autoplay) {
   return window_title(TITLE_NORMAL, p.wtm, g.lastmove, g.result_text);
 }
 
+std::string game_title(const game_rec& g, title_kind kind) {
+  return window_title(g.game_over ? TITLE_GAME_OVER : kind, g.pos.wtm, g.lastmove, g.result_text);
+}
+
 namespace {
 
 // Reads the decimal numbers that stand at the start of text, separated by white space, into
@@ -184,7 +188,13 @@ int set_up_game(game_rec& g, const char* text, const char** why) {
     return 0;
   g.lastmove[0] = 0;
   g.pos.allmoves(&g.movelist, &g.ts);
+  end_game_without_moves(g);
   return 1;
+}
+
+int end_game_without_moves(game_rec& g) {
+  if (!g.game_over) announce_no_move(g.pos);
+  return g.game_over;
 }
 
 void name_last_move(game_rec& g) {
@@ -206,6 +216,18 @@ void toggle_book(game_rec& g) {
 int undo_count(const game_rec& g) {
   const int played = g.half_move - g.reset_half_move;
   return played < 0 ? 0 : played < 2 ? played : 2;
+}
+
+int undo_moves(game_rec& g) {
+  // takeback, shared with the console and the interfaces, chooses the human's side by the
+  // half-moves it takes back (one of Black's gives the human White). The window's Undo takes the
+  // engine's reply back with the human's move, and the human plays on with its own side.
+  const int human = g.p_side;
+  const int n = takeback(undo_count(g));
+  g.p_side = human;
+  name_last_move(g);
+  end_game_without_moves(g);
+  return n;
 }
 
 move choose_hint(game_rec& g) {

@@ -45,6 +45,10 @@ enum title_kind {
 std::string window_title(title_kind kind, int wtm, const char* lastmove, const char* result_text);
 // The title that fits the game after a move: game over, check (unless autoplay), or normal.
 std::string title_after_move(const game_rec& g, int autoplay);
+// The title of kind for the game g, except that an ended game shows its game-over title whatever
+// the kind: so every command that leaves an ended game on the board (Load Game, Undo, Setup
+// Board) says that it is over, as the move into it did.
+std::string game_title(const game_rec& g, title_kind kind);
 
 // The toolkit's input box keeps at most this many characters of what is typed or pasted (its
 // default maximum size) and drops the rest without a word. A text that reaches it, counted in
@@ -76,8 +80,14 @@ void start_new_game(game_rec& g);
 
 // Setup Board: sets the game up from the typed text; 1 when accepted. A refusal prints nothing,
 // leaves the game as it was and gives its reason in *why; a text of INPUT_BOX_LIMIT bytes or
-// more is refused as too long.
+// more is refused as too long. A position that is mate or stalemate ends the game at once.
 int set_up_game(game_rec& g, const char* text, const char** why);
+
+// Ends the game when its side to move has no legal move (a set-up or loaded position that is
+// mate or stalemate) with the result that a move into that position records; a game that is over
+// already keeps its result. 1 when the game is over now. g is the global game, whose end the move
+// maker records.
+int end_game_without_moves(game_rec& g);
 
 // Names in g.lastmove the move that led to the current position, after moves were taken back;
 // empty when none was played since the set-up.
@@ -89,6 +99,12 @@ void toggle_book(game_rec& g);
 
 // Half-moves that Undo takes back: the last two, or fewer when fewer were played.
 int undo_count(const game_rec& g);
+// Undo: takes back undo_count(g) half-moves, the human's last move and the engine's reply, and
+// names the move that led to the position now on the board. The human goes on playing the side
+// it played: the exported names, the side a saved game records and the side the engine takes
+// stay as they were. Returns the half-moves taken back. g is the global game, which takeback
+// replays.
+int undo_moves(game_rec& g);
 
 // The hint for the side to move: the move being pondered or pondered last, else the book's
 // move (when the book is on), else the reply the last search expected; only a legal move of the

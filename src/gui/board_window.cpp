@@ -46,9 +46,7 @@ Board::Board(int w, int h) : Fl_Double_Window(w, h) { color(FL_DARK2); }
 
 void Board::set_title(const std::string& title) { copy_label(title.c_str()); }
 
-void Board::set_title(title_kind kind) {
-  set_title(window_title(kind, game.pos.wtm, game.lastmove, game.result_text));
-}
+void Board::set_title(title_kind kind) { set_title(game_title(game, kind)); }
 
 void Board::draw_piece(int square, int x, int y) {
   const int code = game.pos.sq[square];

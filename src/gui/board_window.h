@@ -24,6 +24,7 @@ class Board : public Fl_Double_Window {
   void computer_move();
   // Sets the window title; the window keeps its own copy.
   void set_title(const std::string& title);
+  // The title of kind for the game, or its game-over title when the game has ended.
   void set_title(title_kind kind);
 
   int drag_square = -1;  // square of the piece being dragged, -1 when none

@@ -125,13 +125,8 @@ void undo_cb(Fl_Widget* w, void*) {
   Board* b = window_of(w);
   if (game.ts.pondering) abortflag = 1;
   clear_ponder_state();
-  const int n = undo_count(game);
-  for (int i = 0; i < n; i++) {
-    takeback(1);
-    b->redraw();
-    b->set_title(TITLE_START);
-  }
-  name_last_move(game);
+  undo_moves(game);
+  b->redraw();
   b->set_title(TITLE_UNDO);
 }
 

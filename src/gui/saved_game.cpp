@@ -13,6 +13,7 @@
 #include "control/game_rec.h"
 #include "control/whole_file_writer.h"
 #include "control/xboard.h"
+#include "gui/board_logic.h"
 
 namespace {
 
@@ -278,6 +279,9 @@ int load_saved_game(const uint8_t* data, size_t size, std::string* error) {
   game.forget_predictions();
   game.ts.shown_move = move();
   game.pos.allmoves(&game.movelist, &game.ts);
+  // A position without a legal move is over whatever the file says (one saved by a window that
+  // left a set-up mate open): it ends as the move into it would have ended it.
+  end_game_without_moves(game);
   return 1;
 }
 

@@ -514,6 +514,94 @@ TEST_F(logic, undo_takes_back_at_most_what_was_played) {
   EXPECT_EQ(undo_count(game), 1);
 }
 
+// Undo takes the engine's reply back with the human's move, and the human plays on with the side
+// it played: the exported names and the side a saved game records stay, whatever number of
+// half-moves went back. (The human's side is set as the window sets it once the engine has moved.)
+TEST_F(logic, undo_keeps_the_side_the_human_plays) {
+  const std::string human_white = "[White: Human ]\n[Black: Corvane ]\n";
+  const std::string human_black = "[White: Corvane ]\n[Black: Human ]\n";
+  struct row {
+    const char* what;
+    int human;
+    std::vector<const char*> moves;
+    int taken;
+    int side_to_move;
+    const char* lastmove;
+  } rows[] = {
+      {"Switch Sides, then two moves each", BLACK, {"e4", "e5", "Nf3", "Nc6", "Nc3"}, 2, BLACK, "Nf3"},
+      {"Switch Sides, the engine's first move alone", BLACK, {"e4"}, 1, WHITE, ""},
+      {"the human plays White", WHITE, {"e4", "e5", "Nf3", "Nc6"}, 2, WHITE, "e5"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    start_new_game(game);
+    game.book = 0;
+    for (const char* m : r.moves) play(m);
+    game.p_side = r.human;
+    const std::string names = r.human == WHITE ? human_white : human_black;
+    ASSERT_NE(export_text(game).find(names), std::string::npos);
+
+    EXPECT_EQ(undo_moves(game), r.taken);
+    EXPECT_EQ(game.p_side, r.human);
+    EXPECT_EQ(game.pos.wtm, r.side_to_move);
+    EXPECT_STREQ(game.lastmove, r.lastmove);
+    EXPECT_NE(export_text(game).find(names), std::string::npos) << export_text(game);
+    const std::vector<uint8_t> saved = encode_saved_game(game);
+    start_new_game(game);
+    std::string error;
+    ASSERT_EQ(load_saved_game(saved.data(), saved.size(), &error), 1) << error;
+    EXPECT_EQ(game.p_side, r.human) << "the side the saved game records";
+  }
+}
+
+// Whatever brings an ended game onto the board (the move into it, Load Game, Undo, Setup Board),
+// the game is over and the title says so as the move into it did; the kind of title the command
+// sets otherwise gives way.
+TEST_F(logic, an_ended_game_shows_its_end_after_every_command) {
+  const char* why = "";
+  // The mate: set up, Kf8 (the only move), Qe4 Kg8, Qa8#; saved, a new game, loaded back.
+  ASSERT_EQ(set_up_game(game, "6k1/8/6K1/8/8/8/8/7Q b - -", &why), 1) << why;
+  EXPECT_EQ(game_title(game, TITLE_UNDO), "Corvane -Black-to-Move-");
+  play_all({"Kf8", "Qe4", "Kg8", "Qa8"});
+  const std::string mated = "Corvane -- Last Move Qa8#, Game Over: 1-0 {White Mates}";
+  ASSERT_EQ(title_after_move(game, 0), mated);
+  const std::vector<uint8_t> saved = encode_saved_game(game);
+  start_new_game(game);
+  EXPECT_EQ(game_title(game, TITLE_START), "Corvane");
+  std::string error;
+  ASSERT_EQ(load_saved_game(saved.data(), saved.size(), &error), 1) << error;
+  EXPECT_EQ(game_title(game, TITLE_NORMAL), mated);
+
+  // Set-up positions that are over: the title of the set-up is the game-over one, and Move For
+  // Me, which finds no move, leaves it so.
+  struct row {
+    const char* fen;
+    const char* title;
+  } rows[] = {
+      {"7k/5Q2/6K1/8/8/8/8/8 b - -", "Corvane -- Game Over: 1/2-1/2 {Stalemate}"},
+      {"7k/6Q1/6K1/8/8/8/8/8 b - -", "Corvane -- Game Over: 1-0 {White Mates}"},
+      {"8/8/8/8/8/5k2/5q2/5K2 w - -", "Corvane -- Game Over: 0-1 {Black Mates}"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.fen);
+    ASSERT_EQ(set_up_game(game, r.fen, &why), 1) << why;
+    EXPECT_EQ(game.game_over, 1);
+    EXPECT_EQ(game_title(game, TITLE_UNDO), r.title);
+    game.p_side = game.pos.wtm ^ 1;
+    EXPECT_EQ(make_move(), 0);
+    // Undo has nothing to take back: the position is still the ended one.
+    EXPECT_EQ(undo_moves(game), 0);
+    EXPECT_EQ(game.game_over, 1);
+    EXPECT_EQ(game_title(game, TITLE_UNDO), r.title);
+  }
+
+  // Undo out of the mate: the game goes on, and the title names the side to move again.
+  ASSERT_EQ(load_saved_game(saved.data(), saved.size(), &error), 1) << error;
+  EXPECT_EQ(undo_moves(game), 2);
+  EXPECT_EQ(game.game_over, 0);
+  EXPECT_EQ(game_title(game, TITLE_UNDO), "Corvane -Black-to-Move-");
+}
+
 TEST_F(logic, hint_is_a_legal_move_of_this_position_or_none) {
   EXPECT_FALSE(choose_hint(game));
   // Left over from another position: not offered.

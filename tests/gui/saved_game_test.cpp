@@ -479,12 +479,29 @@ TEST_F(saved_game, only_an_ended_game_loads_a_result) {
   ASSERT_EQ(load_saved_game(bytes.data(), bytes.size(), &error), 1) << error;
   EXPECT_STREQ(game.result_text, "0-1 {Black Mates}");
 
+  // A game that goes on, written with a result left over from an earlier one: none is loaded.
+  start_new_game(game);
+  play_all({"e4", "e5"});
+  std::vector<uint8_t> going_on = encode_saved_game(game);
+  ASSERT_EQ(going_on.back(), 0);
+  going_on.back() = uint8_t(result.size());
+  going_on.insert(going_on.end(), result.begin(), result.end());
+  ASSERT_EQ(load_saved_game(going_on.data(), going_on.size(), &error), 1) << error;
+  EXPECT_EQ(game.game_over, 0);
+  EXPECT_STREQ(game.result_text, "");
+
+  // The mate written as a game that goes on (by a window that left a set-up mate open): the
+  // position is over, and the game ends with the mate's result, not the file's.
   const size_t game_over = bytes.size() - 1 - result.size() - 16 - 2 * 4;
   ASSERT_EQ(bytes[game_over], 1);
   bytes[game_over] = 0;
+  const std::string stale = "1/2-1/2 {3-rep}";
+  bytes.resize(bytes.size() - 1 - result.size());
+  bytes.push_back(uint8_t(stale.size()));
+  bytes.insert(bytes.end(), stale.begin(), stale.end());
   ASSERT_EQ(load_saved_game(bytes.data(), bytes.size(), &error), 1) << error;
-  EXPECT_EQ(game.game_over, 0);
-  EXPECT_STREQ(game.result_text, "");
+  EXPECT_EQ(game.game_over, 1);
+  EXPECT_STREQ(game.result_text, "0-1 {Black Mates}");
 }
 
 }  // namespace
