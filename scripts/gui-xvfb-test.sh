@@ -8,8 +8,8 @@
 # Search Output window (the search's lines without a log file) and the licence window, a
 # test-suite run without a window, and Quit with status 0; nothing may reach standard output once
 # the window is up. Also the titles of an ended game after Load Game, Setup Board and Undo, the
-# players after Undo, and the window's own clock when search.par or the command line ask for
-# xboard mode.
+# players after Undo, the window's own clock when search.par or the command line ask for
+# xboard mode, and a won tablebase ending played out to mate.
 #   scripts/gui-xvfb-test.sh [path/to/corvane-gui]
 # Works with the Release and the sanitizer build (scripts/gui-lsan.supp names the font library's
 # cache). Needs Xvfb, xdotool, ImageMagick (import, convert, compare), and g++ with fltk-config
@@ -704,6 +704,23 @@ printf 'LOG 1\n' >"$work/run/search.par"
 start_gui xb hash 16 setvalue PAWN_VALUE 100 || true
 check "engine words on the command line are accepted" running
 running && keeps_its_own_clock "the argument xb"
+
+# ---- the tablebases' endings are won ------------------------------------------------------
+# With the tables in the working folder, Autoplay from a won ending mates: the first move is no
+# stalemate (Qg3) and no repetition follows.
+mkdir -p "$work/run/tb" && : >"$work/run/tb/corvane.tb"
+: >"$work/run/search.par"
+if start_gui; then
+  key t; xdotool key Down Return; sleep 0.3   # one second a move
+  menu_item 10; answer "k7/8/8/8/8/8/5q2/7K b - -"
+  wait_for 60 title_is "Corvane -Black-to-Move-" || fail "no set-up of the queen ending"
+  key a
+  check "Autoplay in a won tablebase ending mates" \
+    wait_for 120 title_matches 'Game Over: 0-1 \{Black Mates\}$'
+  point; xdotool key q
+  wait_for 60 bash -c "! kill -0 $gui_pid 2>/dev/null"
+  wait "$gui_pid"; check "Quit ends with status 0" test "$?" = 0
+fi
 
 if ((failures)); then
   echo "gui test: $failures check(s) failed"
