@@ -14,44 +14,13 @@
 #include "board/form.h"
 #include "engine_driver.h"
 #include "engine_folder.h"
+#include "xboard_session.h"
 
 namespace {
 
 const char PROMPT[] = "White-To-Move[1]: ";
 
-// The program in xboard mode after the interface's greeting, in force mode at the starting
-// position, so that a move played by mistake stays on the board for the test to find.
-class xboard_words : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(engine_.started());
-    engine_.send("xboard");
-    ASSERT_FALSE(engine_.ask("protover 2", "feature done=1\n").empty());
-    for (const char* line : {"new", "force"}) EXPECT_EQ(said(line), "") << line;
-  }
-
-  // Sends ping n and returns all the engine printed before its pong.
-  std::string synced() {
-    const std::string n = std::to_string(++pings_);
-    const std::string pong = "pong " + n + "\n";
-    std::string out = engine_.ask("ping " + n, pong, 30);
-    EXPECT_FALSE(engine_.failed()) << "no pong " << n << " after: " << engine_.output();
-    return out.substr(0, out.size() - pong.size());
-  }
-  // Sends line (which may hold line ends) and returns what the engine printed for it.
-  std::string said(const std::string& line) {
-    engine_.send(line);
-    return synced();
-  }
-  // The board is still the starting position: e2e4 is a legal move there (and is taken back).
-  void still_at_start() {
-    EXPECT_EQ(said("usermove e2e4"), "");
-    EXPECT_EQ(said("undo"), "");
-  }
-
-  engine_driver engine_{CORVANE_BINARY};
-  int pings_ = 0;
-};
+using xboard_words = xboard_session;
 
 TEST_F(xboard_words, malformed_coordinate_moves_are_illegal_and_change_nothing) {
   for (const char* word : {"e9e4", "e0e4", "e2e", "e2e4q", "Ne2e4"}) {

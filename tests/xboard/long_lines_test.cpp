@@ -5,7 +5,6 @@
 // Built into the tests of both forms.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include "engine_driver.h"
 #include "engine_folder.h"
+#include "xboard_session.h"
 
 namespace {
 
@@ -57,27 +57,7 @@ std::vector<rest_case> rest_cases() {
   };
 }
 
-// The program in xboard mode after the interface's greeting, in force mode at the start.
-class xboard_long_lines : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(engine_.started());
-    engine_.send("xboard");
-    ASSERT_FALSE(engine_.ask("protover 2", "feature done=1\n").empty());
-    for (const char* line : {"new", "force"}) EXPECT_EQ(said(line), "") << line;
-  }
-  // Sends line and returns all the engine printed before the pong of a ping sent behind it.
-  std::string said(const std::string& line) {
-    engine_.send(line);
-    const std::string pong = "pong " + std::to_string(++pings_) + "\n";
-    const std::string out = engine_.ask("ping " + std::to_string(pings_), pong, 30);
-    EXPECT_FALSE(engine_.failed()) << "no " << pong << " after: " << line.substr(0, 40);
-    return out.substr(0, out.size() - std::min(out.size(), pong.size()));
-  }
-
-  engine_driver engine_{CORVANE_BINARY};
-  int pings_ = 0;
-};
+using xboard_long_lines = xboard_session;
 
 TEST_F(xboard_long_lines, a_setboard_line_too_long_to_keep_is_refused) {
   for (int blanks : {1506, 1507}) {

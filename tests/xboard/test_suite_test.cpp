@@ -57,14 +57,20 @@ TEST(test_suite, a_record_too_long_to_keep_is_skipped) {
   EXPECT_NE(out.find("Right = 1/1 "), std::string::npos) << out.substr(0, 2000);
 }
 
+// The name of file in the working folder, written with as many "./" in front as make it 4,095
+// characters long, the longest name the runner keeps.
+std::string longest_name_of(const std::string& file) {
+  std::string name;
+  while (name.size() + file.size() < 4095) name += "./";
+  return name + file;
+}
+
 // A name too long for the runner's buffer is refused, never cut to the name of another file:
 // here the cut name would be r.ans in the suite's folder.
 TEST(test_suite, a_name_too_long_is_refused_not_cut) {
   temp_dir dir;
   dir.write("one.epd", MATE_IN_ONE);
-  std::string results;
-  while (results.size() + 5 < 4095) results += "./";
-  results += "r.ans";
+  const std::string results = longest_name_of("r.ans");
   ASSERT_EQ(results.size(), 4095u);
   const std::string out = run_suite(dir, "one.epd", results + "junk", "0.5");
   EXPECT_NE(out.find("\nFile name too long. \n"), std::string::npos) << out.substr(0, 200);
@@ -75,9 +81,7 @@ TEST(test_suite, a_name_too_long_is_refused_not_cut) {
 TEST(test_suite, the_longest_name_that_fits_is_taken) {
   temp_dir dir;
   dir.write("one.epd", MATE_IN_ONE);
-  std::string results;
-  while (results.size() + 5 < 4095) results += "./";
-  results += "r.ans";
+  const std::string results = longest_name_of("r.ans");
   ASSERT_EQ(results.size(), 4095u);
   const std::string out = run_suite(dir, "one.epd", results, "0.5");
   EXPECT_EQ(out.find("File name too long"), std::string::npos) << out.substr(0, 200);
