@@ -56,28 +56,6 @@ class console : public engine_folder_test {
     EXPECT_FALSE(e->expect(WHITE1).empty());
     return e;
   }
-  // A text file the engine wrote, with LF line ends. A Windows build (CORVANE_TEST_CRLF=1 in the
-  // environment) writes CR LF: each of its line ends must be one, and they read back as LF.
-  std::string read_file(const std::string& name) {
-    std::ifstream in(dir_ + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    std::string text = s.str();
-    const char* crlf = std::getenv("CORVANE_TEST_CRLF");
-    if (crlf == nullptr || std::string(crlf) != "1") return text;
-    std::string lf;
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-        lf += '\n';
-        ++i;
-        continue;
-      }
-      EXPECT_NE(text[i], '\n') << name << ": a line end without CR at " << i;
-      EXPECT_NE(text[i], '\r') << name << ": a CR without line end at " << i;
-      lf += text[i];
-    }
-    return lf;
-  }
 };
 
 TEST_F(console, banner_shows_the_table_sizes_for_16_and_64_megabytes) {
@@ -157,7 +135,7 @@ TEST_F(console, logging_writes_numbered_logs_of_prompts_and_words) {
   for (const char* log : {"run_001.log", "run_002.log"}) {
     auto e = ready();
     quit(*e);
-    EXPECT_EQ(read_file(log), header + "White-To-Move[1]: quit\n");
+    EXPECT_EQ(read_text_file(log), header + "White-To-Move[1]: quit\n");
   }
   // A word that is no key takes the rest of its line with it.
   fs::remove(dir_ + "/run_001.log");
@@ -473,7 +451,8 @@ TEST_F(console, takeback_replays_the_game_and_refuses_to_go_past_its_start) {
   e->ask("save", "File Name : ");
   e->ask("t.gam", "(y/n): ");
   e->ask("n", WHITE1);
-  EXPECT_NE(read_file("t.gam").find("]\n\n adjourned"), std::string::npos) << read_file("t.gam");
+  const std::string saved = read_text_file("t.gam");
+  EXPECT_NE(saved.find("]\n\n adjourned"), std::string::npos) << saved;
   quit(*e);
 }
 
@@ -518,7 +497,7 @@ class saved_game : public console {
     for (size_t i = 0; i < answers.size(); ++i)
       e->ask(answers[i], i + 1 < answers.size() ? prompts[i] : "-To-Move[");
     quit(*e);
-    return read_file("g.txt");
+    return read_text_file("g.txt");
   }
 };
 

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +42,28 @@ class engine_folder_test : public ::testing::Test {
   }
   void write_file(const std::string& name, const std::string& text) {
     std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
+  }
+  // A text file the engine wrote, with LF line ends. A Windows build (CORVANE_TEST_CRLF=1 in the
+  // environment) writes CR LF: each of its line ends must be one, and they read back as LF.
+  std::string read_text_file(const std::string& name) {
+    std::ifstream in(dir_ + "/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    std::string text = s.str();
+    const char* crlf = std::getenv("CORVANE_TEST_CRLF");
+    if (crlf == nullptr || std::string(crlf) != "1") return text;
+    std::string lf;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+        lf += '\n';
+        ++i;
+        continue;
+      }
+      EXPECT_NE(text[i], '\n') << name << ": a line end without CR at " << i;
+      EXPECT_NE(text[i], '\r') << name << ": a CR without line end at " << i;
+      lf += text[i];
+    }
+    return lf;
   }
   static void quit(engine_driver& e) {
     e.send("quit");

@@ -5,8 +5,6 @@
 // Built into the tests of both forms.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -149,13 +147,11 @@ TEST_F(console_long_lines, a_save_answer_too_long_to_keep_is_refused) {
     for (int i = 0; i < 3; ++i) asked(*e, c.answers[i], prompts[i]);
     EXPECT_EQ(asked(*e, c.answers[3]), c.reply + PROMPT);
     quit(*e);
-    std::ifstream in(dir_ + "/g.txt", std::ios::binary);
-    std::stringstream kept;
-    kept << in.rdbuf();
+    const std::string kept = read_text_file("g.txt");
     if (c.header.empty())
-      EXPECT_EQ(kept.str(), "keep");
+      EXPECT_EQ(kept, "keep");
     else
-      EXPECT_EQ(kept.str().substr(0, c.header.size()), c.header);
+      EXPECT_EQ(kept.substr(0, c.header.size()), c.header);
   }
 }
 

@@ -72,8 +72,9 @@ TEST_F(tablebase_play, the_winning_side_mates_at_a_fixed_depth) {
   for (const char* limit : {"sd 4", "sd 1"}) {
     for (const ending& c : endings) {
       SCOPED_TRACE(std::string(c.fen) + ", " + limit);
-      engine_driver e(CORVANE_BINARY, learning_form ? std::vector<std::string>{"xb"} : std::vector<std::string>{},
-                      dir_);
+      const std::vector<std::string> args =
+          learning_form ? std::vector<std::string>{"xb"} : std::vector<std::string>{};
+      engine_driver e(CORVANE_BINARY, args, dir_);
       ASSERT_TRUE(e.started());
       e.send("xboard");
       ASSERT_FALSE(e.ask("protover 2", "feature done=1\n").empty()) << e.output();
