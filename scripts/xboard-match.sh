@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Plays a match between two xboard-protocol engines under Debian's xboard on a virtual X display
 # (xvfb-run), then reads the saved PGN and fails unless every game ended normally: no illegal
-# move, no loss on time, no crash, no false claim, no stalled or unfinished game.
+# move, no loss on time, no crash, no false claim, no stalled or unfinished game. A game the
+# first engine won because the second misbehaved (a false claim of the second, say) is reported
+# as the second engine's fault and does not fail the match.
 #
 # usage: scripts/xboard-match.sh [options]
 #   -1 CMD     first engine command          (default: the release build of corvane)
@@ -152,7 +154,7 @@ awk -v want="$games" -v status="$status" '
     line = $0
     if (match(line, /(1-0|0-1|1\/2-1\/2|\*) *$/) || match(line, /\{[^}]*\} *(1-0|0-1|1\/2-1\/2|\*) *$/)) ending = line
   }
-  function judge(  c, bad) {
+  function judge(  c, bad, won) {
     c = ending
     sub(/^.*\{/, "", c); sub(/\}.*$/, "", c)
     bad = ""
@@ -162,7 +164,12 @@ awk -v want="$games" -v status="$status" '
     if (result == "1-0") { if (white == firstname) w++; else l++ }
     else if (result == "0-1") { if (white == firstname) l++; else w++ }
     else if (result == "1/2-1/2") d++
-    if (bad != "") { printf "xboard-match: game %d (%s) ended badly: %s {%s}\n", n, white, result, bad; fails++ }
+    # xboard gives a game that ends badly to the side that did not misbehave: one that the first
+    # engine won that way was the doing of the second (fairymax claims a repetition that an
+    # en-passant right lost in between makes false), which says nothing of the engine tested.
+    won = (result == "1-0" && white == firstname) || (result == "0-1" && white != firstname)
+    if (bad != "" && won) printf "xboard-match: game %d: %s {%s}, the fault of the second engine\n", n, result, bad
+    else if (bad != "") { printf "xboard-match: game %d (%s) ended badly: %s {%s}\n", n, white, result, bad; fails++ }
     else printf "xboard-match: game %d: %s {%s}\n", n, result, c
   }
   FNR == 1 { }
