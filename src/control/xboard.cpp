@@ -79,14 +79,16 @@ bool read_word(char* out, size_t size) {
 // The rest of the line, whole, as the argument of the command being run: false, with the
 // command's error line, when it does not fit (cut, it would say what the user did not: blanks in
 // front of a host's name left no host); at the end of the input the run ends. A line that holds
-// a NUL character is kept as input_line shows it, a text no argument matches.
-bool read_rest(char* out, size_t size) {
+// a NUL character is kept as input_line shows it, a text no argument matches, unless refuse_nul
+// asks that it be refused without a word.
+bool read_rest(char* out, size_t size, bool refuse_nul = false) {
   const input_status s = input_whole_line(out, size);
   if (s == INPUT_EOF) {
     end_input();
     return false;
   }
-  if (s != INPUT_LONG) return true;
+  if (s == INPUT_BAD) return !refuse_nul;
+  if (s == INPUT_OK) return true;
   // The line is read to its end already: nothing more is dropped.
   std::printf("Error (bad argument): %s\n", command);
   flush_out();
@@ -476,12 +478,7 @@ void cmd_option() {
   char rest[REST_SIZE] = "";
   // A line that holds a NUL character, or one too long to keep whole, sets nothing: cut, a value
   // of 300 zeros and a 70 would be 0. One too long is refused as any argument too long.
-  const input_status s = input_whole_line(rest, sizeof rest);
-  if (s == INPUT_LONG) {
-    std::printf("Error (bad argument): %s\n", command);
-    flush_out();
-  }
-  if (s != INPUT_OK) return;
+  if (!read_rest(rest, sizeof rest, true)) return;
   int skill = 0;
   if (parse_strength_option(rest, &skill)) game.skill = skill;
 }

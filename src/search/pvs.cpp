@@ -107,13 +107,8 @@ int search_node::pvs(int alpha, int beta, int depth) {
     const int men = p.pieces[0] + p.pieces[1] + p.plist[0][PAWN][0] + p.plist[1][PAWN][0];
     if (men == 2) return 0;
     if (men <= EGTB) {
-      t.egtb_probes++;
-      const int v = probe_tb(&p, ply);
-      if (v != -1) {
-        t.egtb_hits++;
-        if (ply == 1) t.tb_hit = 1;
-        return v;
-      }
+      const int v = probe_tables(t, &p, ply);
+      if (v != -1) return v;
     }
   }
 

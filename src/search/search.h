@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "control/front_end.h"
+#include "search/tb_probe.h"
 #include "search/tree.h"
 
 // Scores, from the side to move's view, 1/100 pawn by default.
@@ -28,6 +29,19 @@ inline int node_eval(position& p, int alpha, int beta, game_rec* g) {
     (void)beta;
     return p.score_pos(g);
   }
+}
+
+// The tablebase score of p at distance ply from the root, or -1 when the tables give no answer;
+// counted in the search's statistics. An answer at ply 1 marks the root move's score as the
+// tables' own (tb_hit), which the root compares with the tables' score of the root.
+inline int probe_tables(tree_search& t, position* p, int ply) {
+  t.egtb_probes++;
+  const int v = probe_tb(p, ply);
+  if (v != -1) {
+    t.egtb_hits++;
+    if (ply == 1) t.tb_hit = 1;
+  }
+  return v;
 }
 
 // Share of the move list after which a null-window node at depth 0..6 stops searching.

@@ -442,15 +442,7 @@ int tree_search::root_pass(int alpha, int beta, int depth) {
     if (n <= 0) {
       // The quiescence search knows neither the tablebases nor stalemate: where the root is in
       // the tables, a move at the horizon takes the value of the position it leads to.
-      int v = -1;
-      if (root_tb != -1) {
-        egtb_probes++;
-        v = probe_tb(&child.pos, 1);
-        if (v != -1) {
-          egtb_hits++;
-          tb_hit = 1;
-        }
-      }
+      const int v = root_tb == -1 ? -1 : probe_tables(*this, &child.pos, 1);
       score = unless_no_nearer_win(v != -1 ? -v : -child.qsearch(-beta, -a, 0));
     } else if (first) {
       score = unless_no_nearer_win(-child.pvs(-beta, -a, n - 1));
