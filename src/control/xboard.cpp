@@ -199,6 +199,28 @@ void cmd_playother() {
   engine_takes_side();
 }
 
+// The side that a refused `white` or `black` put to move (-1 when none): the interface then means
+// the game's board with that side to move, which the engine cannot play from. Until a switch back,
+// a set-up or a takeback, refuse_position holds.
+int refused_side = -1;
+
+// A refused switch changes nothing in the game, the clocks the interface sent included: xboard
+// starts an engine on its move with the other colour first, then the clocks, then the engine's
+// colour and go, and the switch back must find everything as if the refused one had not come. In
+// xboard mode the refusal lasts while the interface means the refused position; under a refused
+// set-up it stays the set-up's, whose board the engine does not have. At the console the game
+// simply stays as it is.
+void refuse_switch(int side) {
+  if (xboard && !refuse_position) {
+    refuse_position = 1;
+    refused_side = side;
+  }
+  flush_out();
+}
+
+// The side the interface has to move: the one a refused switch named, else the game's.
+int interface_side_to_move() { return refused_side >= 0 ? refused_side : game.pos.wtm; }
+
 // The en-passant square of a position whose side to move was switched away from the side that
 // could take there, with the key and half-move of the switched position: switching back with no
 // move in between gives the capture back. The same board reached again by moves does not.
@@ -213,7 +235,7 @@ int held_half_move = 0;
 //
 // A switch that would leave the side not to move in check is refused as a set-up of that
 // position would be: the game stays as it was, and an interface, which takes the switch as made,
-// gets no search of it until its next set-up.
+// gets no search of it while it means that position (see refuse_switch).
 //
 // The switched position takes the key history's entry of the current half-move, and the game
 // record keeps the switch in its moves (the next move is one of the side that got the move), so
@@ -221,10 +243,16 @@ int held_half_move = 0;
 // mode stays on.
 void set_side_to_move(int side) {
   position& p = game.pos;
+  // The switch back to the side the game has to move: the interface means the game's position
+  // again, so the refused switch is as if never sent.
+  if (refused_side >= 0 && side == p.wtm) {
+    refused_side = -1;
+    refuse_position = 0;
+  }
   position switched = p;
   switched.wtm = side;
   if (!position_fits_side_to_move(switched)) {
-    position_set_up(0);
+    refuse_switch(side);
     return;
   }
   const bool switching = p.wtm != side;
@@ -341,8 +369,9 @@ void cmd_setboard() {
 }
 
 // Edit mode: words change a copy of the board until "."; the result is set up as a FEN would
-// be, so it is checked like one. The side to move, the move counter and the side the human plays
-// stay; takeback never goes back behind the edit.
+// be, so it is checked like one. The side to move (the one the interface has to move, also when
+// it named it by a refused switch), the move counter and the side the human plays stay; takeback
+// never goes back behind the edit.
 void cmd_edit() {
   char sq[64];
   for (int s = 0; s < 64; s++) sq[s] = static_cast<char>(game.pos.sq[s]);
@@ -382,7 +411,8 @@ void cmd_edit() {
 
   const int half_move = game.half_move;
   const int p_side = game.p_side;
-  const int accepted = game.setboard(board, game.pos.wtm == WHITE ? 'w' : 'b', castling, "-");
+  const int side = interface_side_to_move();
+  const int accepted = game.setboard(board, side == WHITE ? 'w' : 'b', castling, "-");
   if (accepted) {
     game.half_move = half_move;
     game.reset_half_move = half_move;
@@ -408,6 +438,13 @@ void take_back(int n) {
     return;
   }
   takeback(n);
+  // The position taken back to is one the game record holds, with the side that played its next
+  // move to move, as the interface has it: a refused switch before it is forgotten, as an
+  // accepted one would be. After a refused set-up the board is still not the interface's.
+  if (refused_side >= 0) {
+    refused_side = -1;
+    refuse_position = 0;
+  }
 }
 
 void cmd_undo() { take_back(1); }
@@ -583,6 +620,7 @@ const command_entry COMMANDS[] = {
 void position_set_up(int accepted) {
   engine_clock = opponent_clock = -1.0f;
   held_ep = 0;
+  refused_side = -1;
   if (accepted) {
     refuse_position = 0;
     return;

@@ -7,9 +7,11 @@
 // word "testsuite"; 1 when word was such a command, 0 when it is none.
 int xboard_command(const char* word);
 
-// 1 after the interface set up a position that the set-up refused (xboard mode): until the next
-// `new`, `setboard` or `edit` the engine searches nothing (no move, ponder, analysis or hint), and
-// moves, `go`, `playother` and `analyze` get an error line.
+// 1 while the position the interface means is one the engine cannot play from (xboard mode): one
+// that a set-up refused, until the next `new`, `setboard` or `edit`; or the game's board with the
+// side to move that a refused `white` or `black` named, until a switch back, a set-up or a
+// takeback. Meanwhile the engine searches nothing (no move, ponder, analysis or hint), and moves,
+// `go`, `playother` and `analyze` get an error line.
 extern int refuse_position;
 
 // Records the outcome of a set-up by `new`, `setboard` or `edit`: accepted clears the refusal; a
