@@ -31,6 +31,8 @@ extern const char bname[8];  // " pnbrqk": letters by type, lower case
 
 // Castling rights.
 enum { WHITE_OO = 1, WHITE_OOO = 2, BLACK_OO = 4, BLACK_OOO = 8 };
+// The castling-rook square of a right not granted (castle_rook).
+enum { NO_CASTLE_ROOK = -100 };
 
 // Move type bits.
 enum {

@@ -50,6 +50,12 @@ void give_side_to_move(position& p, int side, int ep) {
   p.check = p.attacked(p.plist[side][KING][1], side ^ 1);
 }
 
+void give_up_castling(position& p) {
+  p.castle = 0;
+  for (int w = 0; w < 2; w++) p.castle_rook[w][BLACK] = p.castle_rook[w][WHITE] = NO_CASTLE_ROOK;
+  p.gen_code();
+}
+
 int fit_recorded_move(position& p, move m) {
   if (legal_move(p, m)) return 1;
   if (m.is_null()) return 0;

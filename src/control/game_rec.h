@@ -114,6 +114,10 @@ int position_fits_side_to_move(const position& p, const char** why = nullptr);
 // square (0 for none), and the keys, piece lists, material and check flag are made anew.
 void give_side_to_move(position& p, int side, int ep);
 
+// Takes every castling right of p away, as a set-up with none would have granted: the castling-
+// rook squares are cleared and the keys made anew.
+void give_up_castling(position& p);
+
 // How the recorded move m fits p when the game is replayed: 1 when m is a legal move of p; 2 when
 // it is a legal move of the side not to move, whose side was given the move (white, black)
 // before m was played, and p is switched as that command switched it; 0 when it fits neither,

@@ -10,7 +10,7 @@
 
 namespace {
 
-enum { NO_ROOK = -100, MAX_BOARD_TEXT = 256 };
+enum { MAX_BOARD_TEXT = 256 };
 
 // Where a refusal's reason goes instead of standard output, while a caller asked for it.
 const char** quiet_reason = nullptr;
@@ -101,7 +101,7 @@ int outer_rook(const position& p, int colour, int king_file, int wing) {
 // toggles its right; a right whose king or rook is not on the home rank is dropped.
 bool read_castling(const char* text, position& p) {
   p.castle = 0;
-  for (int w = 0; w < 2; w++) p.castle_rook[w][BLACK] = p.castle_rook[w][WHITE] = NO_ROOK;
+  for (int w = 0; w < 2; w++) p.castle_rook[w][BLACK] = p.castle_rook[w][WHITE] = NO_CASTLE_ROOK;
   if (text[0] == '\0') return reject("missing castling field");
   if (std::strcmp(text, "-") == 0) return true;
   if (std::strlen(text) > 4) return reject("castling field too long");
@@ -151,7 +151,7 @@ bool read_castling(const char* text, position& p) {
   for (int c = 0; c < 2; c++) {
     for (int w = 0; w < 2; w++) {
       const int right = c == WHITE ? (w == 0 ? WHITE_OO : WHITE_OOO) : (w == 0 ? BLACK_OO : BLACK_OOO);
-      if (!(p.castle & right)) p.castle_rook[w][c] = NO_ROOK;
+      if (!(p.castle & right)) p.castle_rook[w][c] = NO_CASTLE_ROOK;
     }
   }
   return true;
@@ -288,7 +288,7 @@ int game_rec::setboard(const char* board, char side, const char* castling, const
   for (int c = 0; c < 2; c++) {
     for (int w = 0; w < 2; w++) {
       const int r = p.castle_rook[w][c];
-      if (r != NO_ROOK) castle_mask[r] &= keeps[c][w];
+      if (r != NO_CASTLE_ROOK) castle_mask[r] &= keeps[c][w];
     }
   }
 

@@ -143,9 +143,15 @@ bool offered_variant(const char* name) {
   return false;
 }
 
+// 1 while the game is one of the variant without castling: its set-ups grant no castling rights,
+// and interfaces write them without the castling field (side, en passant, clocks). `new` plays
+// normal chess again; the interface names the variant after it.
+int no_castling_variant = 0;
+
 // `variant NAME`, the first word of the rest of the line: a variant this form announces goes on
-// with the game as it stands (the variant is not recorded); any other is refused and the current
-// game is kept, so that a game of another variant is never played as normal chess.
+// with the game as it stands; any other is refused and the current game is kept, so that a game
+// of another variant is never played as normal chess. The variant without castling takes the
+// rights of the position set up, when no move has been played since.
 // The line is taken whole or not at all: cut, blanks in front of "normalxyz" left "normal".
 void cmd_variant() {
   char rest[REST_SIZE] = "";
@@ -155,6 +161,13 @@ void cmd_variant() {
     std::printf("Error (bad argument): %s\n", command);
   } else if (!offered_variant(name)) {
     std::printf("Error (unsupported variant): %s\n", name);
+  } else {
+    no_castling_variant = std::strcmp(name, "nocastle") == 0;
+    if (no_castling_variant && game.half_move == game.reset_half_move && game.pos.castle) {
+      give_up_castling(game.pos);
+      game.reset_pos = game.pos;
+      game.hash_history[game.half_move - 1] = game.pos.hcode;
+    }
   }
   flush_out();
 }
@@ -169,6 +182,7 @@ void cmd_new() {
   game.ts.book_misses = 0;
   game.ts.max_depth = 200;
   game.ts.max_time = 3600000;
+  no_castling_variant = 0;
   position_set_up(game.setboard(START_BOARD, 'w', "KQkq", "-"));
 }
 
@@ -365,7 +379,15 @@ void cmd_setboard() {
     return;
   }
   const char side = fields[1][1] == '\0' ? fields[1][0] : '?';
-  position_set_up(game.setboard(fields[0], side, fields[2], fields[3], fields[4], fields[5]));
+  // Without castling, the en-passant field may follow the side to move directly: then the field
+  // after it is a counter or nothing ("w - 0 1"), where a full FEN's is en passant ("w - - 0 1").
+  const bool counter_follows = fields[3][0] == '\0' || (fields[3][0] >= '0' && fields[3][0] <= '9');
+  if (no_castling_variant && counter_follows) {
+    position_set_up(game.setboard(fields[0], side, "-", fields[2], fields[3], fields[4]));
+    return;
+  }
+  position_set_up(game.setboard(fields[0], side, no_castling_variant ? "-" : fields[2], fields[3],
+                                fields[4], fields[5]));
 }
 
 // Edit mode: words change a copy of the board until "."; the result is set up as a FEN would
@@ -406,6 +428,7 @@ void cmd_edit() {
   if (white_king && sq[A1] == ROOK + 8) castling[n++] = 'Q';
   if (black_king && sq[H8] == ROOK) castling[n++] = 'k';
   if (black_king && sq[A8] == ROOK) castling[n++] = 'q';
+  if (no_castling_variant) n = 0;
   if (n == 0) castling[n++] = '-';
   castling[n] = '\0';
 

@@ -219,6 +219,54 @@ TEST(xboard_protocol, setboard_and_refused_positions) {
   x.quiet({"setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1", "force", "usermove e1e2"});
 }
 
+// The variant without castling: xboard writes its set-up lines without the castling field
+// (placement, side, en passant, clocks), and no castling right is granted, whatever a full FEN or
+// the pieces of edit mode would grant. `new` is normal chess again.
+TEST(xboard_protocol, the_variant_without_castling_takes_set_up_lines_without_a_castling_field) {
+  xboard_engine x;
+  const std::string ILLEGAL = "Error (illegal position): ";
+  struct line_case {
+    const char* set_up;
+    const char* move;    // played for the side to move after the set-up
+    std::string reply;   // what the engine answers to it
+    std::string normal;  // what it answers to the set-up line in normal chess
+  } cases[] = {
+      {"setboard rbbkrnqn/pppppppp/8/8/8/8/PPPPPPPP/RBBKRNQN w - 0 1", "usermove e2e4", "",
+       ILLEGAL + "the en-passant field is not a square\n"},
+      {"setboard rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b e3 0 3", "usermove d4e3", "",
+       ILLEGAL + "unknown character in the castling field\n"},
+      {"setboard 4k3/8/8/8/8/8/8/4K3 w -", "usermove e1e2", "",
+       ILLEGAL + "missing en-passant field\n"},
+      {"setboard r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1", "usermove e1g1", "Illegal move: e1g1\n", ""},
+      {"setboard r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "usermove e1g1", "Illegal move: e1g1\n",
+       ""},
+      {"setboard r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "usermove e8c8", "Illegal move: e8c8\n",
+       ""},
+  };
+  for (const line_case& c : cases) {
+    SCOPED_TRACE(c.set_up);
+    x.quiet({"new", "variant nocastle", "force", c.set_up});
+    EXPECT_EQ(x.said(c.move), c.reply);
+    x.quiet({"new", "force"});
+    EXPECT_EQ(x.said(c.set_up), c.normal);
+  }
+
+  // The variant named after new takes the rights of the starting position; edit grants none.
+  x.quiet({"new", "variant nocastle", "force", "usermove e2e4", "usermove e7e5", "usermove g1f3",
+           "usermove b8c6", "usermove f1c4", "usermove g8f6"});
+  EXPECT_EQ(x.said("usermove e1g1"), "Illegal move: e1g1\n");
+  x.engine.send("edit");
+  for (const char* word : {"#", "Ke1", "Ra1", "Rh1", "c", "Ke8", "Ra8", "Rh8"}) x.engine.send(word);
+  EXPECT_EQ(x.said("."), "");
+  EXPECT_EQ(x.said("usermove e1c1"), "Illegal move: e1c1\n");
+  // And the engine plays the variant: a search from xboard's line gives a move.
+  x.quiet({"new", "variant nocastle", "sd 2", "easy", "nopost",
+           "setboard qrnnkbbr/pppppppp/8/8/8/8/PPPPPPPP/QRNNKBBR w - 0 1"});
+  EXPECT_TRUE(ends_with_move(x.moved("go")));
+  // Normal chess again after new: castling is played.
+  x.quiet({"new", "force", "setboard r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "usermove e1g1"});
+}
+
 TEST(xboard_protocol, edit_mode) {
   xboard_engine x;
   x.quiet({"new", "force"});
