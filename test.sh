@@ -58,18 +58,26 @@ if grep -q '^cross-check .* [1-9][0-9]* skipped' build/cross-check.out; then ski
 # Every fuzz target over its seed corpus, then a short bounded run (20 s each).
 if ./scripts/fuzz.sh "${FUZZ_SECONDS:-20}"; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
 # Short matches under a real chess interface (xboard on a virtual display) against fairymax: every
-# game must end normally, for each program: the console form, then the learning form. The script
-# bounds the whole match in time.
+# game must end normally. Each program plays from common openings, and from openings in which the
+# side to move is in check (xboard then switches the engine's colour twice before go); the console
+# form also plays the variant without castling, whose set-up lines have no castling field. The
+# script bounds each match in time.
 ./scripts/install-deps.sh --match
-for engine in corvane corvane-learn; do
-  if ./scripts/xboard-match.sh -e "$engine" -n 4 -t 0:05 -i 0.1 -p tests/data/match-openings.fen \
-      -o "build/match-$engine" -d; then
+match() {
+  local name=$1
+  shift
+  if ./scripts/xboard-match.sh "$@" -n 4 -t 0:05 -i 0.1 -o "build/match-$name" -d; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
     status=1
   fi
+}
+for engine in corvane corvane-learn; do
+  match "$engine" -e "$engine" -p tests/data/match-openings.fen
+  match "$engine-in-check" -e "$engine" -p tests/data/match-in-check.fen
 done
+match corvane-nocastle -e corvane -v nocastle
 # Nothing of the run's may stay in its temporary folder. Tests that name /tmp itself are not seen
 # here; they remove their folders as the others do.
 left=$(find "$run_tmp" -mindepth 1 -maxdepth 1 -name 'corvane*' -printf '%f ')

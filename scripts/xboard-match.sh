@@ -20,6 +20,7 @@
 #   -s ST      fixed whole seconds per move instead of a clock (xboard's -st)
 #   -p FILE    start positions, one FEN a line, each played twice with colours reversed
 #   -g FILE    opening games in PGN, each played on twice with colours reversed
+#   -v VARIANT the variant to play (xboard's -variant; default normal chess)
 #   -o DIR     output folder for games.pgn, debug.log, xboard.log (default: a new temporary folder)
 #   -w SECS    hard limit for the whole match (default: worked out from the time control)
 #   -d         write xboard's debug file (the whole dialogue with both engines)
@@ -40,11 +41,12 @@ mps=0
 st=""
 positions=""
 games_file=""
+variant=""
 out=""
 limit=""
 debug=false
 
-while getopts "1:e:2:n:t:i:m:s:p:g:o:w:d" opt; do
+while getopts "1:e:2:n:t:i:m:s:p:g:v:o:w:d" opt; do
   case $opt in
     1) first=$OPTARG ;;
     e) first="$here/build/release/$OPTARG xb"
@@ -57,10 +59,11 @@ while getopts "1:e:2:n:t:i:m:s:p:g:o:w:d" opt; do
     s) st=$OPTARG ;;
     p) positions=$OPTARG ;;
     g) games_file=$OPTARG ;;
+    v) variant=$OPTARG ;;
     o) out=$OPTARG ;;
     w) limit=$OPTARG ;;
     d) debug=true ;;
-    *) sed -n '2,27p' "$0"; exit 2 ;;
+    *) sed -n '2,28p' "$0"; exit 2 ;;
   esac
 done
 
@@ -137,6 +140,7 @@ if [ -n "$games_file" ]; then
   count=$(grep -c '^\[Event ' "$games_file")
   args+=(-loadGameFile "$games_file" -loadGameIndex -2 -rewindIndex "$count")
 fi
+[ -n "$variant" ] && args+=(-variant "$variant")
 $debug && args+=(-debugMode true -nameOfDebugFile "$out/debug.log")
 
 echo "xboard-match: $games games, first: $first, second: $second, limit ${limit}s, output in $out"
