@@ -510,6 +510,9 @@ class Model:
         self.human_white = fen.split()[1] == "w"
         self.over = False
         self.refused = False
+        # After a refused white/black: the side it named (True for White); None after a refused
+        # set-up, whose board the engine does not have.
+        self.refused_side = None
         self.held = None  # (ep, key, count)
 
     def stm_white(self):
@@ -568,10 +571,22 @@ class Model:
         self.hist = self.hist[:-n]
         self.keys = self.keys[:len(self.hist) + 1]
         self.keys[-1] = key_of(self.fen)
+        # The position taken back to is the interface's: a refused switch before it is forgotten.
+        if self.refused_side is not None:
+            self.refused = False
+            self.refused_side = None
         return True
+
+    def interface_white(self):
+        """The side the interface has to move: a refused switch's, else the game's."""
+        return self.refused_side if self.refused_side is not None else self.stm_white()
 
     def switch(self, white):
         """white/black; returns False when the switch is refused."""
+        # The switch back ends a refused switch: the interface means the game's position again.
+        if self.refused_side is not None and white == self.stm_white():
+            self.refused = False
+            self.refused_side = None
         parts = self.fen.split()
         switched = parts[:]
         switched[1] = "w" if white else "b"
@@ -1006,9 +1021,10 @@ class Fuzzer:
             if not ok:
                 self.expect = [("line",
                                 "Error (illegal position): the side not to move is in check")]
-                if not self.console:
+                # The refusal changes nothing else; under a refused set-up it stays the set-up's.
+                if not self.console and not m.refused:
                     m.refused = True
-                    m.held = None
+                    m.refused_side = word == "white"
             self.do(word, self.delay())
         elif word in ("undo", "remove", "takeback"):
             n = 1 if word == "undo" else 2
@@ -1037,6 +1053,7 @@ class Fuzzer:
                 self.expect = [("prefix", "Error (illegal position)")]
                 if not self.console:
                     m.refused = True
+                    m.refused_side = None
                     m.held = None
                 self.do("setboard " + fen)
                 return
@@ -1208,7 +1225,8 @@ class Fuzzer:
         for s, p in blacks:
             words.append(p.upper() + sq_name(s))
         words.append(".")
-        # What the engine sets up: our side to move, rights from the pieces, no en passant.
+        # What the engine sets up: the interface's side to move, rights from the pieces, no en
+        # passant.
         board = {}
         white = True
         for w in words:
@@ -1230,7 +1248,8 @@ class Fuzzer:
             cast += "k"
         if board.get(60) == "k" and board.get(56) == "r":
             cast += "q"
-        new = "%s %s %s - 0 1" % (board_text(board), "w" if m.stm_white() else "b", cast or "-")
+        side = "w" if m.interface_white() else "b"
+        new = "%s %s %s - 0 1" % (board_text(board), side, cast or "-")
         one = " " if self.rng.random() < 0.5 else "\n"
         text = "edit\n" + one.join(words)
         if fen_is_sound(new):
@@ -1241,6 +1260,7 @@ class Fuzzer:
             self.expect = [("prefix", "Error (illegal position)")]
             if not self.console:
                 m.refused = True
+                m.refused_side = None
                 m.held = None
         self.do(text)
 
