@@ -95,6 +95,103 @@ int64_t book_record_count(std::FILE* f) {
   return size > 0 ? size / BOOK_REC_SIZE : 0;
 }
 
+namespace {
+
+// Reads bytes and tells whether all of them so far are text: printable ASCII, the five
+// white-space characters, or well-formed UTF-8 characters from U+00A0 up.
+class text_scan {
+ public:
+  // Feeds n bytes; false from the first byte that no text holds on.
+  bool feed(const unsigned char* bytes, size_t n) {
+    for (size_t i = 0; i < n && !failed_; i++) take(bytes[i]);
+    return !failed_;
+  }
+  // Every byte fed was text, and the last character is complete.
+  bool complete() const { return !failed_ && pending_ == 0; }
+
+ private:
+  void take(unsigned char c) {
+    if (pending_ > 0) {
+      if (c < low_ || c > high_) {
+        failed_ = true;
+        return;
+      }
+      pending_--;
+      low_ = 0x80;
+      high_ = 0xBF;
+      return;
+    }
+    if ((c >= 0x20 && c <= 0x7E) || (c >= '\t' && c <= '\r')) return;
+    // The first byte fixes the length and the range of the second byte (Unicode's table of
+    // well-formed sequences), which rules out overlong forms, surrogates and code points beyond
+    // U+10FFFF; C2 80..C2 9F are the C1 control characters.
+    low_ = 0x80;
+    high_ = 0xBF;
+    if (c == 0xC2) {
+      pending_ = 1;
+      low_ = 0xA0;
+    } else if (c >= 0xC3 && c <= 0xDF) {
+      pending_ = 1;
+    } else if (c == 0xE0) {
+      pending_ = 2;
+      low_ = 0xA0;
+    } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
+      pending_ = 2;
+    } else if (c == 0xED) {
+      pending_ = 2;
+      high_ = 0x9F;
+    } else if (c == 0xF0) {
+      pending_ = 3;
+      low_ = 0x90;
+    } else if (c >= 0xF1 && c <= 0xF3) {
+      pending_ = 3;
+    } else if (c == 0xF4) {
+      pending_ = 3;
+      high_ = 0x8F;
+    } else {
+      failed_ = true;  // a control character, DEL, or a byte no UTF-8 character begins with
+    }
+  }
+
+  int pending_ = 0;  // continuation bytes still to come
+  unsigned char low_ = 0x80, high_ = 0xBF;  // the range of the next continuation byte
+  bool failed_ = false;
+};
+
+// Whether the first size bytes of f hold only text (none when size is 0); the stream is left at
+// its start.
+bool first_bytes_are_text(std::FILE* f, int64_t size) {
+  int64_t left = size;
+  if (left <= 0 || book_seek(f, 0, SEEK_SET) != 0) return false;
+  text_scan scan;
+  unsigned char block[4096];
+  bool text = true;
+  while (text && left > 0) {
+    const size_t want = left < int64_t(sizeof block) ? size_t(left) : sizeof block;
+    const size_t n = std::fread(block, 1, want, f);
+    text = n == want && scan.feed(block, n);
+    left -= int64_t(n);
+  }
+  std::clearerr(f);
+  book_seek(f, 0, SEEK_SET);
+  return text && scan.complete();
+}
+
+std::string text_fault(const std::string& name) { return name + " holds only text"; }
+
+}  // namespace
+
+bool file_holds_only_text(std::FILE* f) {
+  // The size when the reading begins bounds it, so that a file growing meanwhile ends it all the
+  // same.
+  if (book_seek(f, 0, SEEK_END) != 0) return false;
+  return first_bytes_are_text(f, book_tell(f));
+}
+
+std::string book_text_fault(std::FILE* f, const std::string& name) {
+  return file_holds_only_text(f) ? text_fault(name) : std::string();
+}
+
 std::string book_file_fault(const std::string& name) {
   std::error_code ec;
   const std::filesystem::file_status status = std::filesystem::status(name, ec);
@@ -135,6 +232,7 @@ std::string book_file_fault(const std::string& name) {
       previous = key;
     }
   }
+  if (fault.empty() && first_bytes_are_text(f, size)) fault = text_fault(name);
   std::fclose(f);
   return fault;
 }

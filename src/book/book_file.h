@@ -49,10 +49,28 @@ int64_t book_tell(std::FILE* f);
 // is left at the start of the file.
 int64_t book_record_count(std::FILE* f);
 
+// Whether the open file holds only text, read from its start (the stream is left there): it is
+// not empty, and each of its bytes is printable ASCII (0x20..0x7E), one of the white-space
+// characters tab, line feed, vertical tab, form feed and carriage return, or part of a
+// well-formed UTF-8 character from U+00A0 up (no C1 control, overlong form or surrogate, none
+// cut off at the end). False as well when the file cannot be read.
+//
+// Such a file is no book of either form: a book's keys are random 64-bit numbers, and every
+// record the program makes holds zero bytes (the learning form's padding is 0 in every record; a
+// built record's gambit flag is 0, and a record the editor adds has no wins or losses). The
+// reading stops at the first byte that is not text, which in a book comes within its first
+// record.
+bool file_holds_only_text(std::FILE* f);
+
+// The reason why the open file name is no book because it holds only text ("NAME holds only
+// text"), or an empty string when it does not.
+std::string book_text_fault(std::FILE* f, const std::string& name);
+
 // Why the file name cannot be a book of this form, or an empty string when it can be one: it is
-// no regular file, cannot be read, its size is not a whole number of records, or a record's key is
-// below the key before it. An empty file is a book without records. The file is read in blocks of
-// records, never past the size it had when the check began.
+// no regular file, cannot be read, its size is not a whole number of records, a record's key is
+// below the key before it, or it holds only text (see file_holds_only_text). An empty file is a
+// book without records. The file is read in blocks of records, never past the size it had when
+// the check began.
 std::string book_file_fault(const std::string& name);
 
 // Opens the book file name for binary reading: in the program directory first, then in the

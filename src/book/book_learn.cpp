@@ -10,8 +10,12 @@ namespace {
 
 learned_pick learn_book[LEARN_BOOK_SLOTS];
 
-void report_no_update() {
-  std::printf("\nError(NoBookUpdate)\n");
+// why: the reason when the file is no book, else empty.
+void report_no_update(const std::string& why) {
+  if (why.empty())
+    std::printf("\nError(NoBookUpdate)\n");
+  else
+    std::printf("\nError(NoBookUpdate--not a book file: %s)\n", why.c_str());
   std::fflush(stdout);
 }
 
@@ -55,7 +59,7 @@ void book_learn(int result, game_rec* g) {
   }
 
   std::FILE* f = nullptr;
-  std::string open_path;
+  std::string open_path, why;
   bool ok = true;
   for (int i = 0; i < n && ok; i++) {
     const learned_pick& e = learn_book[i];
@@ -72,6 +76,13 @@ void book_learn(int result, game_rec* g) {
         ok = false;
         break;
       }
+      // A text file in the book's place (the book replaced since the pick) is named and left as
+      // it is: a record written into it would damage it.
+      why = book_text_fault(f, e.path);
+      if (!why.empty()) {
+        ok = false;
+        break;
+      }
     }
     const int64_t count = book_record_count(f);
     book_rec now;
@@ -84,7 +95,7 @@ void book_learn(int result, game_rec* g) {
          std::fflush(f) == 0;
   }
   if (f && std::fclose(f) != 0) ok = false;
-  if (!ok) report_no_update();
+  if (!ok) report_no_update(why);
 }
 
 void book_learning_after_search(const tree_search* ts, game_rec* g) {

@@ -39,7 +39,9 @@ const learned_pick& remembered_pick(int i);
 // win less each). Each record is written into the file it was read from, found by its key (at
 // its remembered place, else by a lookup; a record no longer there is skipped); only its wins
 // change, and the file never grows. A file that cannot be opened or written prints
-// "\nError(NoBookUpdate)" and ends the update.
+// "\nError(NoBookUpdate)" and ends the update; so does a file that holds only text (see
+// file_holds_only_text), which is left as it is and named with the reason:
+// "\nError(NoBookUpdate--not a book file: NAME holds only text)".
 void book_learn(int result, game_rec* g);
 
 // The end-of-search step: with book learning on in the game and in the settings, and after a

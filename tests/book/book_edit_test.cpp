@@ -261,11 +261,20 @@ std::string notes(size_t size) {
 TEST_F(book_edit, a_file_that_is_not_a_book_is_refused_and_left_as_it_was) {
   write_book(book, {record(300, 1), record(100, 1), record(200, 1)});
   const std::string unsorted = read_bytes(book);
-  struct refusal { const char* what; std::string bytes; const char* says; };
+  // Text whose records have keys in order: one line of one record, and lines of a record's
+  // length (equal keys), in ASCII and in UTF-8.
+  const std::string only_text = " Not a book file: " + book + " holds only text!\n";
+  std::string lines, utf8_lines;
+  for (int i = 0; i < 10; i++) lines += "hello, world!!!\n";
+  for (int i = 0; i < 3; i++) utf8_lines += "caf\xC3\xA9 au lait!!\n";
+  struct refusal { const char* what; std::string bytes; std::string says; };
   const refusal cases[] = {
       {"text", notes(399), " Not a book file: 399 bytes are not a whole number of 16-byte records!\n"},
       {"text of whole records", notes(400), " out of key order!\n"},
       {"records out of order", unsorted, " Not a book file: records 0 and 1 are out of key order!\n"},
+      {"a line of one record", "my notes: 1.e4!\n", only_text},
+      {"equal lines", lines, only_text},
+      {"equal lines in UTF-8", utf8_lines, only_text},
   };
   for (const refusal& c : cases) {
     SCOPED_TRACE(c.what);

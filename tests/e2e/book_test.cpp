@@ -86,4 +86,25 @@ TEST_F(book_game, a_built_book_gives_the_first_moves_of_an_xboard_game) {
   EXPECT_EQ(e->wait_exit(), 0);
 }
 
+// A text file of one record's length named to edit_book is refused and left as it was; the
+// answers that would have added a record for e4 then reach the command line.
+TEST_F(book_game, edit_book_refuses_a_text_file_and_leaves_it_as_it_was) {
+  const std::string notes = "my notes: 1.e4!\n";
+  write_file("notes.txt", notes);
+  auto e = start();
+  ASSERT_FALSE(e->expect("White-To-Move[1]: ").empty());
+  e->send("sd 1");  // the e4 of the answers is then played and answered at once
+  for (const char* line : {"edit_book", "notes.txt", "e4", "y", "5", "0", "0", "quit"}) e->send(line);
+  EXPECT_EQ(e->wait_exit(), 0);
+  EXPECT_NE(e->output().find(" Enter book file to modify:  Not a book file: notes.txt holds only "
+                             "text!\n"),
+            std::string::npos)
+      << e->output();
+  EXPECT_EQ(e->output().find("Book Editing Mode"), std::string::npos) << e->output();
+  std::ifstream in(dir_ + "/notes.txt", std::ios::binary);
+  std::stringstream now;
+  now << in.rdbuf();
+  EXPECT_EQ(now.str(), notes);
+}
+
 }  // namespace

@@ -234,13 +234,22 @@ TEST_F(learn_book_files, the_book_tools_refuse_what_would_damage_a_file_or_build
   const unsigned char console_book[48] = {1, 0, 0, 0, 0, 0, 0, 9, 5, 0, 0, 0, 10, 0, 10, 0,
                                           2, 0, 0, 0, 0, 0, 0, 9, 5, 0, 0, 0, 10, 0, 10, 0,
                                           3, 0, 0, 0, 0, 0, 0, 9, 5, 0, 0, 0, 10, 0, 10, 0};
-  struct refusal { const char* what; std::string bytes; const char* says; };
+  // Text whose records have keys in order: one line of one record, and lines whose length
+  // divides a record's (equal keys), in ASCII and in UTF-8.
+  const std::string only_text = " Not a book file: " + book + " holds only text!\n";
+  std::string hello, utf8_lines;
+  for (int i = 0; i < 10; i++) hello += "hello world\n";
+  for (int i = 0; i < 4; i++) utf8_lines += "\xC3\xA9t\xC3\xA9: e4 e5 \xE2\x82\xAC Nf3 d6\n";
+  struct refusal { const char* what; std::string bytes; std::string says; };
   const refusal cases[] = {
       {"text", text.substr(0, 399),
        " Not a book file: 399 bytes are not a whole number of 24-byte records!\n"},
       {"text of whole records", text.substr(0, 480), " out of key order!\n"},
       {"a console-form book", std::string(console_book, console_book + 48),
        " Not a book file: records 0 and 1 are out of key order!\n"},
+      {"a line of one record", "Notes for my book: e4!!\n", only_text},
+      {"equal lines", hello, only_text},
+      {"equal lines in UTF-8", utf8_lines, only_text},
   };
   position p = start_position();
   for (const refusal& c : cases) {

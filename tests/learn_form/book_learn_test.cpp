@@ -201,6 +201,27 @@ TEST_F(book_learning, a_book_that_cannot_be_written_is_reported_and_the_list_clo
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nError(NoBookUpdate)\n");
 }
 
+// A text file put in the book's place after the picks is named and left byte for byte as it
+// was, even where the remembered key stands in it (its first eight bytes at the remembered
+// place), and the list is closed.
+TEST_F(book_learning, a_text_file_in_the_books_place_is_named_and_left_as_it_was) {
+  std::string hello;
+  for (int i = 0; i < 10; i++) hello += "hello world\n";
+  for (const std::string& text : {std::string("Notes for my book: e4!!\n"), hello}) {
+    SCOPED_TRACE(text);
+    start_position();
+    write_text(book, text);
+    const book_rec r = decode_book_rec(reinterpret_cast<const unsigned char*>(text.data()));
+    remember_book_pick(&game, r, int64_t(text.size() / 24 - 1), book);
+    testing::internal::CaptureStdout();
+    search_ends(-600);  // a debit: one win less would be written
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "\nError(NoBookUpdate--not a book file: " + book + " holds only text)\n");
+    EXPECT_EQ(read_bytes(book), text);
+    EXPECT_EQ(game.learn_count, -1);
+  }
+}
+
 TEST_F(book_learning, the_list_keeps_100_picks_and_takes_none_while_closed) {
   for (int i = 0; i < 130; i++) pick(i % 2 ? "e4" : "d4");
   EXPECT_EQ(game.learn_count, LEARN_BOOK_SLOTS);
