@@ -53,6 +53,7 @@ int position::exec_move(move m, int ply) {
   const int pt = piece_type(piece);
   // A move of no piece of the side to move (a stale hint or a garbled record) is refused.
   if (piece == EMPTY || piece_colour(piece) != me) return 0;
+  take_current_values();
 
   sq[from] = EMPTY;
 
@@ -164,7 +165,7 @@ int position::exec_move(move m, int ply) {
   }
 
   wtm = opp;
-  material = -material;
+  turn_material();
   hcode ^= side_flip_key() ^ castle_code[castle];
   hcode ^= ep_key(ep);
 

@@ -39,9 +39,24 @@ void position::gen_code() {
   hcode ^= castle_code[castle & 15];
   hcode ^= side_key(wtm);
   hcode ^= ep_key(ep);
+#ifdef CORVANE_CHECKS
+  for (int t = 0; t < 7; t++) counted_value[t] = value[t];
+  material_offset = 0;
+#endif
 }
 
 namespace {
+
+// The board's material from the side to move's view, each piece at values[its type].
+int board_material(const position& p, const int* values) {
+  int m = 0;
+  for (int s = 0; s < 64; s++) {
+    const int code = p.sq[s];
+    if (code == EMPTY) continue;
+    m += piece_colour(code) == p.wtm ? values[piece_type(code)] : -values[piece_type(code)];
+  }
+  return m;
+}
 
 // Pawns standing on their own half: ranks 1..4 for White, 5..8 for Black.
 int own_half_pawns(const position& p) {
@@ -68,6 +83,16 @@ bool same_squares(const int8_t* a, const int8_t* b) {
 
 }  // namespace
 
+#ifdef CORVANE_CHECKS
+void position::take_current_values() {
+  bool current = true;
+  for (int t = 0; t < 7; t++) current = current && counted_value[t] == value[t];
+  if (current) return;
+  material_offset += board_material(*this, counted_value) - board_material(*this, value);
+  for (int t = 0; t < 7; t++) counted_value[t] = value[t];
+}
+#endif
+
 bool position_is_ok(const position& p) {
   for (int s = 0; s < 64; s++) {
     const int code = p.sq[s];
@@ -85,7 +110,12 @@ bool position_is_ok(const position& p) {
     if (p.plist[c][KING][0] != 1) return false;
     if (p.pieces[c] != r.pieces[c]) return false;
   }
-  if (p.material != r.material || p.hcode != r.hcode || p.pcode != r.pcode) return false;
+#ifdef CORVANE_CHECKS
+  const int counted = board_material(p, p.counted_value) + p.material_offset;
+#else
+  const int counted = board_material(p, value);
+#endif
+  if (p.material != counted || p.hcode != r.hcode || p.pcode != r.pcode) return false;
   if (p.gstage != std::min(12, 16 - own_half_pawns(p))) return false;
 
   const int king = p.plist[p.wtm][KING][1];

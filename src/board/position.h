@@ -114,9 +114,42 @@ struct position {
   uint64_t pcode;         // pawn key
   int king_attack[2];     // [attacking colour] king-attack counts written by the evaluation
   int castle_rook[2][2];  // [wing: 0 king side, 1 queen side][colour] castling rook's start square, -100 = none
+#ifdef CORVANE_CHECKS
+  // Checked builds only. A change of a piece value leaves the material balance of every position
+  // as it was counted: only later captures and promotions count at the new value. So that
+  // position_is_ok can still hold material to the board exactly, a position carries the values
+  // its board was last counted at and how far material stands from a count of the board at those
+  // values (from the side to move's view; 0 unless a value changed since the position was set up).
+  int counted_value[7];   // [piece type] value[] at the last count
+  int material_offset;    // material - the board counted at counted_value
+#endif
 
   // Recomputes plist, pieces, material, hcode and pcode from sq, wtm, castle and ep.
   void gen_code();
+  // Passes the material balance to the other side: it is kept from the side to move's view.
+  void turn_material() {
+    material = -material;
+#ifdef CORVANE_CHECKS
+    material_offset = -material_offset;
+#endif
+  }
+  // Raises the balance as though the value of piece type t were higher by `by` (1/100 pawn)
+  // while this position's balance was counted: by `by` for each such piece of the side to move,
+  // less one for each of the other side's.
+  void raise_counted_value(int t, int by) {
+    material += by * (plist[wtm][t][0] - plist[wtm ^ 1][t][0]);
+#ifdef CORVANE_CHECKS
+    counted_value[t] += by;
+#endif
+  }
+  // Checked builds: makes the current piece values the ones the board was counted at, keeping
+  // material as it is (the board has not changed since it was counted, so the offset follows
+  // exactly). exec_move calls it before it counts a capture or promotion at the current values.
+#ifdef CORVANE_CHECKS
+  void take_current_values();
+#else
+  void take_current_values() {}
+#endif
 
   // Attack tests.
   int attacked(int square, int side) const;
@@ -246,7 +279,9 @@ uint32_t genrand_word();  // the next tempered 32-bit word (what genrand divides
 void start_code();
 
 // Rebuilds lists, material and keys from the squares and compares them with the incremental
-// ones; used after every move in checked builds.
+// ones; used after every move in checked builds. Material is compared with a count of the board
+// at the values it was counted at (checked builds; otherwise at the current values), so that it
+// holds exactly across a change of a piece value.
 bool position_is_ok(const position& p);
 
 #ifdef CORVANE_CHECKS

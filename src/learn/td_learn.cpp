@@ -81,8 +81,7 @@ void score_learning(int n, int side, const td_sample_view& s, const td_eval& eva
         // A piece value rose by 1: the leaf's material balance, kept from the side to move's
         // view, rises by the difference in that piece's numbers.
         static const int TYPE_OF_ENTRY[6] = {PAWN, KING, KNIGHT, BISHOP, ROOK, QUEEN};
-        const int t = TYPE_OF_ENTRY[k];
-        leaf.material += leaf.plist[leaf.wtm][t][0] - leaf.plist[leaf.wtm ^ 1][t][0];
+        leaf.raise_counted_value(TYPE_OF_ENTRY[k], 1);
       }
       const int h = leaf_score(leaf, side, eval);
       double q = 0;

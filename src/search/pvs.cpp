@@ -127,7 +127,7 @@ int search_node::pvs(int alpha, int beta, int depth) {
       n = p;
       n.wtm ^= 1;
       n.hcode ^= side_flip_key() ^ ep_key(n.ep) ^ ep_key(0);
-      n.material = -n.material;
+      n.turn_material();
       n.eval = -n.eval;
       n.last = move();
       n.ep = 0;

@@ -204,4 +204,55 @@ TEST(exec_move, game_stage_rises_as_pawns_cross_or_fall) {
   EXPECT_TRUE(position_is_ok(p));
 }
 
+// White's queen against a Black rook and knight: 329 with the default values.
+const char* UNBALANCED = "4k3/8/8/3n4/8/2r5/1Q6/4K3 w - -";
+
+// The balance is exactly what position_is_ok accepts: one unit off either way is refused.
+void expect_exact_material(const position& p) {
+  EXPECT_TRUE(position_is_ok(p));
+  for (int off : {-1, 1}) {
+    position wrong = p;
+    wrong.material += off;
+    EXPECT_FALSE(position_is_ok(wrong)) << "material off by " << off;
+  }
+}
+
+TEST(position_is_ok, holds_material_to_the_board) {
+  position p = from_fen(UNBALANCED);
+  ASSERT_EQ(p.material, 329);
+  expect_exact_material(p);
+  play(p, "b2c3");
+  ASSERT_EQ(p.material, -(329 + value[ROOK]));
+  expect_exact_material(p);
+}
+
+// Piece values changed after a set-up: the set-up's balance keeps its count, and each capture
+// counts at the value in force when it is made. The check holds it as exactly as before.
+TEST(position_is_ok, holds_material_to_the_board_across_changes_of_piece_values) {
+#ifndef CORVANE_CHECKS
+  GTEST_SKIP() << "only the checked build's positions keep the values they were counted at";
+#endif
+  struct values_kept {
+    int saved[7];
+    values_kept() { std::memcpy(saved, value, sizeof saved); }
+    ~values_kept() { std::memcpy(value, saved, sizeof saved); }
+  } kept;
+  position p = from_fen(UNBALANCED);
+  value[ROOK] = 600;
+  value[KNIGHT] = 300;
+  EXPECT_EQ(p.material, 329);
+  expect_exact_material(p);
+  const position set_up = p;
+  play(p, "b2c3");
+  EXPECT_EQ(p.material, -(329 + 600));
+  expect_exact_material(p);
+  value[QUEEN] = 1000;  // between two moves
+  expect_exact_material(p);
+  play(p, "d5c3");
+  EXPECT_EQ(p.material, 329 + 600 - 1000);
+  expect_exact_material(p);
+  // The set-up position's copy kept its own count through the changes.
+  expect_exact_material(set_up);
+}
+
 }  // namespace

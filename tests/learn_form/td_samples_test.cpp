@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "control/control.h"
+#include "eval/values.h"
+#include "learn/weights.h"
 #include "search_fixture.h"
 
 namespace {
@@ -314,6 +318,58 @@ TEST_F(td_samples_test, a_ponder_hit_learns_from_the_mated_ponder_search) {
   EXPECT_EQ(coord(m), "b5b4");
   EXPECT_EQ(game.learn_armed, 0);
   EXPECT_TRUE(file.written());
+}
+
+// A learning pass changes piece values in the middle of a game whose material is unbalanced; the
+// game plays on with the balance it had, and the build with position checks searches it through.
+TEST_F(td_samples_test, a_learning_pass_that_changes_a_piece_value_leaves_the_game_playable) {
+  const private_score_file file;
+  // The weights that the pass learns are put back at the end.
+  struct weights_kept {
+    std::vector<int> saved{scores, scores + SCORE_ENTRIES};
+    ~weights_kept() {
+      std::copy(saved.begin(), saved.end(), scores);
+      set_scores();
+    }
+  } kept;
+
+  // White's samples in slots 0 and 2: two knights against a rook, then a lost queen down; the
+  // fall between them pulls the knight's value down.
+  const char* const LEAVES[2] = {"r3k3/8/8/8/8/8/8/1N2K1N1 w - -", "q3k3/8/8/8/8/8/8/4K3 w - -"};
+  position leaf[2];
+  int score[2];
+  game.learning = 1;
+  for (int j = 0; j < 2; j++) {
+    ASSERT_TRUE(set_fen(LEAVES[j]));
+    leaf[j] = game.pos;
+    score[j] = game.pos.score_pos(-MATE, MATE, &game);
+  }
+  game.learning = 0;
+
+  // The game, White's extra knight at half-move 5, set up before the samples go in: a set-up
+  // forgets them.
+  ASSERT_TRUE(set_fen("4k3/8/8/8/8/8/8/1N2K3 w - -"));
+  game.half_move = 5;
+  for (int j = 0; j < 2; j++) {
+    td.td_leaf[2 * j] = leaf[j];
+    td.td_score[2 * j] = score[j];
+  }
+  const int knight = value[KNIGHT];
+  ASSERT_EQ(game.pos.material, knight);
+  tree_search& t = game.ts;
+  t.change_score = 2 - MATE;
+  t.root_half_move = 5;
+  t.root_wtm = WHITE;
+  game.learn_armed = 1;
+  learning_after_search(&t, &game);
+  ASSERT_TRUE(file.written());
+  ASSERT_NE(value[KNIGHT], knight);
+
+  record("b1c3");
+  EXPECT_EQ(game.pos.material, -knight);
+  const move m = search_current(3);
+  EXPECT_FALSE(m.is_null());
+  EXPECT_EQ(game.pos.material, -knight);
 }
 
 }  // namespace
