@@ -252,7 +252,7 @@ void time_generic_cb(Fl_Widget*, void*) {
 }
 
 void time_cb(Fl_Widget* w, void*) {
-  const Fl_Menu_Item* m = time_menu->popup(Fl::event_x(), Fl::event_y());
+  const Fl_Menu_Item* m = pop_up_menu(time_menu, Fl::event_x(), Fl::event_y());
   if (m) m->do_callback(w, const_cast<Fl_Menu_Item*>(m));
 }
 
