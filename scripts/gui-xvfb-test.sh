@@ -11,7 +11,8 @@
 # players after Undo, the window's own clock when search.par or the command line ask for
 # xboard mode, a won tablebase ending played out to mate, drags begun with a press that pops up
 # a menu (the busy menu while the engine searches, the ponder and main menus, a key's menu with a
-# piece held), whose releases choose nothing.
+# piece held), whose releases choose nothing, and the question before Save Game or Export PGN
+# replaces a file.
 #   scripts/gui-xvfb-test.sh [path/to/corvane-gui]
 # Works with the Release and the sanitizer build (scripts/gui-lsan.supp names the font library's
 # cache). Needs Xvfb, xdotool, ImageMagick (import, convert, compare), and g++ with fltk-config
@@ -421,8 +422,9 @@ wait_for 10 no_dialog || { fail "a dialogue stayed open after OK on ~/ok.sgf"; x
 menu_item 2
 wait_for 10 visible_named '^Save Game$' && sleep 0.5
 xdotool type --delay 120 '~'; click_ok 'Save Game'
-home_refused() { ! visible_named '^Save Game$' && dialog_shown; }
-check "OK on ~ alone names the home folder, which is refused" wait_for 10 home_refused
+home_refused() { ! visible_named '^(Save Game|Replace File\?)$' && dialog_shown; }
+check "OK on ~ alone names the home folder, which is refused, not offered for replacing" \
+  wait_for 10 home_refused
 xdotool key Return; wait_for 10 no_dialog
 check "... and nothing is saved in the working folder" test ! -e "$work/run/~"
 printf 'garbage that is no saved game' >"$work/bin/game.sgf"
@@ -432,6 +434,50 @@ check "a damaged file is refused with an alert" wait_for 60 alert_shown
 xdotool key Return; wait_for 60 no_dialog
 settled
 check "a refused load leaves the board" wait_for 60 shows_same saved_board after_bad
+
+# ---- Save Game and Export PGN ask before they replace a file ------------------------------
+# The dialogues open in the program folder, beside the score and parameter files: a name taken by
+# a file is written only when the question that follows is answered Yes. No, the default, takes
+# Enter; Escape answers No as well.
+asked_to_replace() { visible_named '^Replace File\?$'; }
+# Chooses item $1 of the menu, types the name $2 in its file dialogue, and waits for the question.
+ask_to_replace() {
+  menu_item "$1"
+  wait_for 10 visible_named '^(Save Game|Export PGN)$' || { fail "no file dialogue for $2"; return 1; }
+  sleep 0.5
+  xdotool type --delay 120 "$2"
+  xdotool key Return
+  wait_for 20 asked_to_replace || { fail "no question before $2 is replaced"; return 1; }
+}
+# Answers the question with the key $1, or with a click on its Yes button.
+answer_question() {
+  if [ "$1" = Yes ]; then
+    local q w h
+    q=$(xdotool search --onlyvisible --name '^Replace File\?$' | head -n1)
+    read -r w h < <(xdotool getwindowgeometry "$q" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+    xdotool mousemove --window "$q" $((w - 155)) $((h - 21)) click 1
+  else
+    xdotool key "$1"
+  fi
+  wait_for 20 no_dialog || fail "the question stayed open after $1"
+}
+for name in keep.sgf keep.pgn; do printf 'a file of the user\n' >"$work/bin/$name"; done
+cp "$work/bin/keep.sgf" "$work/kept"
+for how in Escape Return; do
+  ask_to_replace 2 keep.sgf && answer_question "$how"
+  settled
+  check "Save Game over a file, answered with $how, leaves the file as it was" cmp -s "$work/kept" "$work/bin/keep.sgf"
+done
+ask_to_replace 4 keep.pgn && answer_question Escape
+settled
+check "Export PGN over a file, answered with Escape, leaves the file as it was" cmp -s "$work/kept" "$work/bin/keep.pgn"
+ask_to_replace 2 keep.sgf && answer_question Yes
+saved_over() { [ "$(head -c 4 "$work/bin/keep.sgf")" = CVSG ]; }
+check "Save Game over a file, answered Yes, replaces it with the game" wait_for 20 saved_over
+ask_to_replace 4 keep.pgn && answer_question Yes
+check "Export PGN over a file, answered Yes, replaces it with the game" \
+  wait_for 20 grep -qx '\[Event: Chess Match \]' "$work/bin/keep.pgn"
+rm -f "$work/bin/keep.sgf" "$work/bin/keep.pgn" "$work/kept"
 
 # ---- an alert naming a long file stays on the screen ---------------------------------------
 # The visible window that is neither the board nor the file dialogue, and its place and size.
