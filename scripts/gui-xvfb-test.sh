@@ -9,7 +9,10 @@
 # test-suite run without a window, and Quit with status 0; nothing may reach standard output once
 # the window is up. Also the titles of an ended game after Load Game, Setup Board and Undo, the
 # players after Undo, the window's own clock when search.par or the command line ask for
-# xboard mode, and a won tablebase ending played out to mate.
+# xboard mode, a won tablebase ending played out to mate, drags begun with a press that pops up
+# a menu (the busy menu while the engine searches, the ponder and main menus, a key's menu with a
+# piece held), whose releases choose nothing, and the question before Save Game or Export PGN
+# replaces a file.
 #   scripts/gui-xvfb-test.sh [path/to/corvane-gui]
 # Works with the Release and the sanitizer build (scripts/gui-lsan.supp names the font library's
 # cache). Needs Xvfb, xdotool, ImageMagick (import, convert, compare), and g++ with fltk-config
@@ -419,8 +422,9 @@ wait_for 10 no_dialog || { fail "a dialogue stayed open after OK on ~/ok.sgf"; x
 menu_item 2
 wait_for 10 visible_named '^Save Game$' && sleep 0.5
 xdotool type --delay 120 '~'; click_ok 'Save Game'
-home_refused() { ! visible_named '^Save Game$' && dialog_shown; }
-check "OK on ~ alone names the home folder, which is refused" wait_for 10 home_refused
+home_refused() { ! visible_named '^(Save Game|Replace File\?)$' && dialog_shown; }
+check "OK on ~ alone names the home folder, which is refused, not offered for replacing" \
+  wait_for 10 home_refused
 xdotool key Return; wait_for 10 no_dialog
 check "... and nothing is saved in the working folder" test ! -e "$work/run/~"
 printf 'garbage that is no saved game' >"$work/bin/game.sgf"
@@ -430,6 +434,50 @@ check "a damaged file is refused with an alert" wait_for 60 alert_shown
 xdotool key Return; wait_for 60 no_dialog
 settled
 check "a refused load leaves the board" wait_for 60 shows_same saved_board after_bad
+
+# ---- Save Game and Export PGN ask before they replace a file ------------------------------
+# The dialogues open in the program folder, beside the score and parameter files: a name taken by
+# a file is written only when the question that follows is answered Yes. No, the default, takes
+# Enter; Escape answers No as well.
+asked_to_replace() { visible_named '^Replace File\?$'; }
+# Chooses item $1 of the menu, types the name $2 in its file dialogue, and waits for the question.
+ask_to_replace() {
+  menu_item "$1"
+  wait_for 10 visible_named '^(Save Game|Export PGN)$' || { fail "no file dialogue for $2"; return 1; }
+  sleep 0.5
+  xdotool type --delay 120 "$2"
+  xdotool key Return
+  wait_for 20 asked_to_replace || { fail "no question before $2 is replaced"; return 1; }
+}
+# Answers the question with the key $1, or with a click on its Yes button.
+answer_question() {
+  if [ "$1" = Yes ]; then
+    local q w h
+    q=$(xdotool search --onlyvisible --name '^Replace File\?$' | head -n1)
+    read -r w h < <(xdotool getwindowgeometry "$q" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+    xdotool mousemove --window "$q" $((w - 155)) $((h - 21)) click 1
+  else
+    xdotool key "$1"
+  fi
+  wait_for 20 no_dialog || fail "the question stayed open after $1"
+}
+for name in keep.sgf keep.pgn; do printf 'a file of the user\n' >"$work/bin/$name"; done
+cp "$work/bin/keep.sgf" "$work/kept"
+for how in Escape Return; do
+  ask_to_replace 2 keep.sgf && answer_question "$how"
+  settled
+  check "Save Game over a file, answered with $how, leaves the file as it was" cmp -s "$work/kept" "$work/bin/keep.sgf"
+done
+ask_to_replace 4 keep.pgn && answer_question Escape
+settled
+check "Export PGN over a file, answered with Escape, leaves the file as it was" cmp -s "$work/kept" "$work/bin/keep.pgn"
+ask_to_replace 2 keep.sgf && answer_question Yes
+saved_over() { [ "$(head -c 4 "$work/bin/keep.sgf")" = CVSG ]; }
+check "Save Game over a file, answered Yes, replaces it with the game" wait_for 20 saved_over
+ask_to_replace 4 keep.pgn && answer_question Yes
+check "Export PGN over a file, answered Yes, replaces it with the game" \
+  wait_for 20 grep -qx '\[Event: Chess Match \]' "$work/bin/keep.pgn"
+rm -f "$work/bin/keep.sgf" "$work/bin/keep.pgn" "$work/kept"
 
 # ---- an alert naming a long file stays on the screen ---------------------------------------
 # The visible window that is neither the board nor the file dialogue, and its place and size.
@@ -536,6 +584,93 @@ else
   key u
   check "Undo names the side to move" wait_for 60 title_is "Corvane -White-to-Move-"
 fi
+
+# ---- a menu popped up by a press: the release of that press chooses nothing ------------------
+# A press while the engine searches pops up the busy menu at the pointer, a press of another
+# button the ponder menu or the main menu, and a key with a piece held the menu of the key, each
+# with a button down. Dragged onto any item, or off the menu, the release of that button runs
+# nothing and the menu closes; an item clicked in the menu, left open by a click, runs.
+# The place and size of the shown menu on the screen: lines X=, Y=, WIDTH= and HEIGHT=.
+menu_box() {
+  local w
+  for w in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
+    [ "$w" = "$W" ] && continue
+    xdotool getwindowgeometry "$w" 2>/dev/null | grep -q "Geometry: 1280x1024" && continue
+    xdotool getwindowgeometry --shell "$w" | grep -E '^(X|Y|WIDTH|HEIGHT)=[0-9]+$'
+    return 0
+  done
+  return 1
+}
+# Holds button $1 down at window point ($2, $3), types the key $4 when one is given, and waits
+# for the menu that either pops up.
+hold_for_menu() {
+  xdotool mousemove --window "$W" "$2" "$3" mousedown "$1"
+  [ -z "${4:-}" ] || xdotool key "$4"
+  wait_for 20 dialog_shown && return 0
+  xdotool mouseup "$1"
+  fail "no menu with button $1 down${4:+ and the key $4}"
+  return 1
+}
+# Drags onto the middle of item $2 of the $3 items of the shown menu (from 0; item $3 lies below
+# the menu) and lets button $1 go there: the menu closes, and no window opens.
+release_on_item() {
+  local X Y WIDTH HEIGHT
+  eval "$(menu_box)"
+  local x=$((X + WIDTH / 2)) y=$((Y + HEIGHT * (2 * $2 + 1) / (2 * $3)))
+  xdotool mousemove $((x - 10)) $((y - 10)) mousemove "$x" "$y" mouseup "$1"
+  wait_for 20 no_dialog && running && return 0
+  fail "a window is open, or the program has ended, after the release on item $2 of $3"
+  return 1
+}
+# Clicks button $1 at window point ($2, $3), which leaves the menu it pops up open, and clicks
+# item $4 of the $5 items in it.
+click_item() {
+  local X Y WIDTH HEIGHT
+  xdotool mousemove --window "$W" "$2" "$3" click "$1"
+  wait_for 20 dialog_shown || { fail "no menu after a click of button $1"; return; }
+  eval "$(menu_box)"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT * (2 * $4 + 1) / (2 * $5))) click 1
+}
+drag "$(sx 4)" "$(sy 1)" "$(sx 4)" "$(sy 3)"   # e2-e4: 180 seconds to think
+wait_for 60 title_matches 'Computer Thinking' || fail "no thinking after e4"
+thinking=$(title)
+for item in 4 0 1 2 3 5; do   # Quit, Move Now, Stop Autoplay, Continue, Copyright/License, none
+  hold_for_menu 1 "$(sx 5)" "$(sy 6)" && release_on_item 1 "$item" 5 || break   # a drag begun on f7
+done
+settled
+check "drags begun while the engine searches leave the program running" running
+check "... and the releases choose nothing in the busy menu" title_is "$thinking"
+click_item 1 "$(sx 5)" "$(sy 6)" 0 5
+check "Move Now clicked in the busy menu moves at once" wait_for 30 replied
+if wait_for 10 pondering; then
+  pondered=$(title)
+  steady_shot pondering_board
+  for item in 0 1 2 3 4 5 6 7 8 9 10; do
+    hold_for_menu 3 120 80 && release_on_item 3 "$item" 10 || break
+  done
+  settled
+  check "drags of the third button while the engine ponders leave the program running" running
+  check "... and the releases choose nothing in the ponder menu" title_is "$pondered"
+  check "... nor a board size" geometry_is 557x557
+  check "... nor a flip or a move" wait_for 10 shows_same pondering_board pondering_after
+  click_item 3 120 80 0 10
+  check "Stop Pondering clicked in the ponder menu stops it" \
+    wait_for 30 title_matches '^Corvane -White-to-Move- Last Move: [^ ]+$'
+else
+  fail "no pondering after Move Now"
+fi
+idle=$(title)
+steady_shot idle_board
+for item in 0 1 4 5 8 11 14 18; do   # New Game, Save, Autoplay, Move For Me, Undo, time, Flip, Quit
+  hold_for_menu 3 120 80 && release_on_item 3 "$item" 19 || break
+done
+# A piece held while a key pops up a menu: the time menu at the pointer, the main menu.
+hold_for_menu 1 "$(sx 0)" "$(sy 7)" t && release_on_item 1 9 10      # Generic Time Control
+hold_for_menu 1 "$(sx 0)" "$(sy 7)" space && release_on_item 1 14 19  # Flip Board
+settled
+check "drags of the third button, and with a key, leave the program running" running
+check "... and the releases choose nothing in the main menu or the time menu" title_is "$idle"
+check "... nor a flip or a new game" wait_for 10 shows_same idle_board idle_after
 
 # ---- a command given while a piece is held ends the drag ------------------------------------
 # The piece of square (file, rank) in shot $1 is the one of the start position.

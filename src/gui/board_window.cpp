@@ -26,7 +26,34 @@ namespace {
 // result is not kept for a position it was not made for.
 int ponder_epoch = 0;
 
+// Mouse presses seen by the toolkit in any window, the open menus' included.
+unsigned long presses = 0;
+
+int count_presses(int event, Fl_Window* window) {
+  if (event == FL_PUSH) presses++;
+  return Fl::handle_(event, window);
+}
+
 }  // namespace
+
+void watch_presses() { Fl::event_dispatch(count_presses); }
+
+// The toolkit's pop-up menu takes the release of a button that was already down when it opened
+// as a choice of the item under the pointer. A menu popped up by a press (the busy menu at the
+// pointer while the engine searches, the other menus under the second and third buttons), or by
+// a key while a button holds a piece, would then run whatever item a drag ended on: a piece
+// dragged one square down while the engine thought chose Quit, and the game was gone. So a
+// menu that opens while a button is down counts only an item that a press inside it chose: the
+// release of the button already down closes it without a choice (a click without moving leaves
+// it open for one). A menu that opens with no button down (the space bar, a shortcut, a click's
+// item) chooses as ever, by a click or by the keys.
+const Fl_Menu_Item* pop_up_menu(const Fl_Menu_Item* items, int x, int y) {
+  const bool button_down = Fl::event_buttons() != 0;
+  const unsigned long presses_before = presses;
+  const Fl_Menu_Item* m = items->popup(x, y);
+  if (m && button_down && presses == presses_before) return nullptr;
+  return m;
+}
 
 void make_bitmaps() {
   for (int row = 0; row < 9; row++)
@@ -119,7 +146,7 @@ void Board::end_drag() {
 int Board::popup_menu(const Fl_Menu_Item* items, int x, int y) {
   end_drag();
   sync_menu_marks();
-  const Fl_Menu_Item* m = items->popup(x, y);
+  const Fl_Menu_Item* m = pop_up_menu(items, x, y);
   if (!m) return 0;
   m->do_callback(this, const_cast<Fl_Menu_Item*>(m));
   return 1;

@@ -7,6 +7,7 @@
 
 #include <FL/Fl_Bitmap.H>
 #include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Menu_Item.H>
 
 #include "gui/board_logic.h"
 
@@ -49,6 +50,12 @@ extern int window_up;  // the board window has been shown: the poll may run the 
 extern Board* board;
 extern Fl_Bitmap* bm[216];
 
+// Counts the mouse presses that the toolkit handles, for pop_up_menu; called once at start-up.
+void watch_presses();
+// Pops up items at window point (x, y) and returns the item chosen, or null. While a mouse button
+// is down as the menu opens, only a press inside the menu chooses: the release of the button
+// already down chooses nothing, wherever a drag took the pointer.
+const Fl_Menu_Item* pop_up_menu(const Fl_Menu_Item* items, int x, int y);
 // Creates the 216 piece bitmaps.
 void make_bitmaps();
 // Forgets what pondering found: after Undo, New Game, Load and Setup the pondered move belongs to

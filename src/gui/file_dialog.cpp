@@ -14,13 +14,21 @@
 // expands it first.
 #include "gui/file_dialog.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+
 #include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
 #include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_File_Input.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Return_Button.H>
+#include <FL/Fl_Window.H>
 #include <FL/filename.H>
 #include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
 #include <FL/fl_utf8.h>
 
 #include "control/file_names.h"
@@ -126,4 +134,60 @@ std::string choose_file(const char* title, const char* pattern, const std::strin
   while (fc->shown()) Fl::wait();
   const char* chosen = fc->count() ? fc->value() : nullptr;
   return chosen ? chosen : "";
+}
+
+namespace {
+
+// The answer of the replace question: set by its buttons, No when the window closes otherwise.
+bool replace_answer = false;
+
+void answer_cb(Fl_Widget* w, void* yes) {
+  replace_answer = yes != nullptr;
+  w->window()->hide();
+}
+
+void question_closed_cb(Fl_Widget* w, void*) {
+  replace_answer = false;
+  w->hide();
+}
+
+}  // namespace
+
+// The toolkit's fl_choice makes its second button the one that Enter presses, and its first the
+// one that Escape presses; a question whose safe answer is both needs a window of its own. Its
+// "No" takes Enter and lies under the pointer, so that a click or a key meant for the file
+// dialogue keeps the file; Escape and the window's close button answer No as well.
+bool may_replace(const std::string& path) {
+  struct stat st;
+  if (fl_stat(path.c_str(), &st) != 0 || not_a_file_reason(st.st_mode, false)) return true;
+
+  const std::string text = readable_message(path + " exists already.\nDo you want to replace it?");
+  enum { MARGIN = 10, BUTTON_W = 90, BUTTON_H = 23 };
+  fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
+  int text_w = 0, text_h = 0;
+  fl_measure(text.c_str(), text_w, text_h);
+  const int w = std::max(text_w + 4 * MARGIN, 2 * BUTTON_W + 3 * MARGIN);
+  const int h = text_h + BUTTON_H + 4 * MARGIN;
+
+  Fl_Window window(w, h, "Replace File?");
+  Fl_Box message(MARGIN, MARGIN, w - 2 * MARGIN, text_h + MARGIN);
+  message.label(text.c_str());
+  message.labelfont(FL_HELVETICA);
+  message.labelsize(FL_NORMAL_SIZE);
+  message.align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_TOP);
+  const int buttons_y = h - MARGIN - BUTTON_H;
+  Fl_Button yes(w - 2 * (BUTTON_W + MARGIN), buttons_y, BUTTON_W, BUTTON_H, "Yes");
+  yes.callback(answer_cb, &yes);
+  Fl_Return_Button no(w - BUTTON_W - MARGIN, buttons_y, BUTTON_W, BUTTON_H, "No");
+  no.callback(answer_cb, nullptr);
+  window.end();
+  window.callback(question_closed_cb);
+  window.set_modal();
+  window.hotspot(&no);
+
+  replace_answer = false;
+  window.show();
+  no.take_focus();
+  while (window.shown()) Fl::wait();
+  return replace_answer;
 }

@@ -101,6 +101,7 @@ int FLTKmain(int argc, char** argv) {
   board->set_title(TITLE_START);
   board->callback(window_cb);
   board->show(argc, argv);
+  watch_presses();
   window_up = 1;
   const int result = Fl::run();
   window_up = 0;

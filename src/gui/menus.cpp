@@ -252,13 +252,13 @@ void time_generic_cb(Fl_Widget*, void*) {
 }
 
 void time_cb(Fl_Widget* w, void*) {
-  const Fl_Menu_Item* m = time_menu->popup(Fl::event_x(), Fl::event_y());
+  const Fl_Menu_Item* m = pop_up_menu(time_menu, Fl::event_x(), Fl::event_y());
   if (m) m->do_callback(w, const_cast<Fl_Menu_Item*>(m));
 }
 
 void savegame_cb(Fl_Widget*, void*) {
   const std::string file = choose_file("Save Game", "*.sgf", in_program_directory("game.sgf"), true);
-  if (file.empty()) return;
+  if (file.empty() || !may_replace(file)) return;
   std::string error;
   if (!save_game_file(file.c_str(), &error))
     fl_alert("%s", readable_message("The game was not saved: " + error).c_str());
@@ -281,7 +281,7 @@ void loadgame_cb(Fl_Widget* w, void*) {
 
 void exportpgn_cb(Fl_Widget*, void*) {
   const std::string file = choose_file("Export PGN", "*.pgn", in_program_directory("game.pgn"), true);
-  if (file.empty()) return;
+  if (file.empty() || !may_replace(file)) return;
   std::string error;
   if (!export_game_file(file.c_str(), export_text(game), &error))
     fl_alert("%s", readable_message("The game was not exported: " + error).c_str());
