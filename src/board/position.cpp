@@ -47,6 +47,7 @@ void position::gen_code() {
 
 namespace {
 
+#ifdef CORVANE_CHECKS
 // The board's material from the side to move's view, each piece at values[its type].
 int board_material(const position& p, const int* values) {
   int m = 0;
@@ -57,6 +58,7 @@ int board_material(const position& p, const int* values) {
   }
   return m;
 }
+#endif
 
 // Pawns standing on their own half: ranks 1..4 for White, 5..8 for Black.
 int own_half_pawns(const position& p) {
@@ -113,7 +115,7 @@ bool position_is_ok(const position& p) {
 #ifdef CORVANE_CHECKS
   const int counted = board_material(p, p.counted_value) + p.material_offset;
 #else
-  const int counted = board_material(p, value);
+  const int counted = r.material;
 #endif
   if (p.material != counted || p.hcode != r.hcode || p.pcode != r.pcode) return false;
   if (p.gstage != std::min(12, 16 - own_half_pawns(p))) return false;

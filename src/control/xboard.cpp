@@ -235,6 +235,14 @@ void refuse_switch(int side) {
 // The side the interface has to move: the one a refused switch named, else the game's.
 int interface_side_to_move() { return refused_side >= 0 ? refused_side : game.pos.wtm; }
 
+// Ends a refused switch, when one holds: the interface means the game's position again. A refused
+// set-up stays, since the engine still does not have its board.
+void end_refused_switch() {
+  if (refused_side < 0) return;
+  refused_side = -1;
+  refuse_position = 0;
+}
+
 // The en-passant square of a position whose side to move was switched away from the side that
 // could take there, with the key and half-move of the switched position: switching back with no
 // move in between gives the capture back. The same board reached again by moves does not.
@@ -257,12 +265,8 @@ int held_half_move = 0;
 // mode stays on.
 void set_side_to_move(int side) {
   position& p = game.pos;
-  // The switch back to the side the game has to move: the interface means the game's position
-  // again, so the refused switch is as if never sent.
-  if (refused_side >= 0 && side == p.wtm) {
-    refused_side = -1;
-    refuse_position = 0;
-  }
+  // The switch back to the side the game has to move: the refused switch is as if never sent.
+  if (side == p.wtm) end_refused_switch();
   position switched = p;
   switched.wtm = side;
   if (!position_fits_side_to_move(switched)) {
@@ -382,12 +386,9 @@ void cmd_setboard() {
   // Without castling, the en-passant field may follow the side to move directly: then the field
   // after it is a counter or nothing ("w - 0 1"), where a full FEN's is en passant ("w - - 0 1").
   const bool counter_follows = fields[3][0] == '\0' || (fields[3][0] >= '0' && fields[3][0] <= '9');
-  if (no_castling_variant && counter_follows) {
-    position_set_up(game.setboard(fields[0], side, "-", fields[2], fields[3], fields[4]));
-    return;
-  }
-  position_set_up(game.setboard(fields[0], side, no_castling_variant ? "-" : fields[2], fields[3],
-                                fields[4], fields[5]));
+  const int no_field = no_castling_variant && counter_follows ? 1 : 0;
+  position_set_up(game.setboard(fields[0], side, no_castling_variant ? "-" : fields[2],
+                                fields[3 - no_field], fields[4 - no_field], fields[5 - no_field]));
 }
 
 // Edit mode: words change a copy of the board until "."; the result is set up as a FEN would
@@ -463,11 +464,8 @@ void take_back(int n) {
   takeback(n);
   // The position taken back to is one the game record holds, with the side that played its next
   // move to move, as the interface has it: a refused switch before it is forgotten, as an
-  // accepted one would be. After a refused set-up the board is still not the interface's.
-  if (refused_side >= 0) {
-    refused_side = -1;
-    refuse_position = 0;
-  }
+  // accepted one would be.
+  end_refused_switch();
 }
 
 void cmd_undo() { take_back(1); }
